@@ -1,0 +1,860 @@
+// Expressions: precedence climbing over one precedence table for the binary operators, recursive
+// descent for prefix operators and atoms. Each recursive path passes a Nesting guard, and a chain
+// of left-associative operators is one loop, so the recursion depth follows the nesting of the
+// source and not its length.
+#include "expr.h"
+
+#include <optional>
+#include <string>
+
+#include "arm.h"
+#include "attr.h"
+#include "pat.h"
+#include "path.h"
+#include "stmt.h"
+#include "ty.h"
+
+namespace tarvek {
+
+bool is_block_like(const Expr& expr) {
+  switch (expr.kind) {
+    case ExprKind::Block:
+    case ExprKind::If:
+    case ExprKind::While:
+    case ExprKind::ForLoop:
+    case ExprKind::Loop:
+    case ExprKind::Match:
+    case ExprKind::Unsafe:
+    case ExprKind::Const:
+    case ExprKind::TryBlock:
+      return true;
+    case ExprKind::Array:
+    case ExprKind::Assign:
+    case ExprKind::Async:
+    case ExprKind::Await:
+    case ExprKind::Binary:
+    case ExprKind::Break:
+    case ExprKind::Call:
+    case ExprKind::Cast:
+    case ExprKind::Closure:
+    case ExprKind::Continue:
+    case ExprKind::Field:
+    case ExprKind::Group:
+    case ExprKind::Index:
+    case ExprKind::Infer:
+    case ExprKind::Let:
+    case ExprKind::Lit:
+    case ExprKind::Macro:
+    case ExprKind::MethodCall:
+    case ExprKind::Paren:
+    case ExprKind::Path:
+    case ExprKind::Range:
+    case ExprKind::Reference:
+    case ExprKind::Repeat:
+    case ExprKind::Return:
+    case ExprKind::Struct:
+    case ExprKind::Try:
+    case ExprKind::Tuple:
+    case ExprKind::Unary:
+    case ExprKind::Yield:
+      return false;
+  }
+  return false;
+}
+
+const Token& tree_ahead(const ParseStream& s, uint32_t n) {
+  const TokenBuffer& b = s.buffer();
+  uint32_t i = s.position();
+  for (; n > 0 && i < s.scope_end(); --n)
+    i = b.tree_end(i);
+  return i < s.scope_end() ? b[i] : b[b.size()];
+}
+
+bool op_ahead(const ParseStream& s, std::string_view op) {
+  const TokenBuffer& b = s.buffer();
+  uint32_t i = s.position();
+  for (size_t k = 0; k < op.size(); ++k, ++i) {
+    if (i >= s.scope_end() || !b[i].is_punct(op[k])) return false;
+    if (k + 1 < op.size() && !b[i].joint()) return false;
+  }
+  return true;
+}
+
+Error expected_here(const ParseStream& s, std::string_view tok) {
+  std::string message = "expected `";
+  message.append(tok);
+  message.push_back('`');
+  return s.error_here(message);
+}
+
+namespace {
+
+// Each grammar rule on a recursive path keeps its own frame: inlined into a dispatcher, the
+// locals of every alternative would be paid at every level of nesting.
+#if defined(__GNUC__)
+#define TV_RULE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define TV_RULE __declspec(noinline)
+#else
+#define TV_RULE
+#endif
+
+// Binding power, loosest first, in the order of the Rust Reference.
+enum class Prec : uint8_t {
+  Assign,   // = += -= ... (right-associative)
+  Range,    // .. ..= (not associative)
+  Or,       // ||
+  And,      // &&
+  Compare,  // == != < > <= >= (not associative)
+  BitOr,    // |
+  BitXor,   // ^
+  BitAnd,   // &
+  Shift,    // << >>
+  Sum,      // + -
+  Product,  // * / %
+  Cast,     // as
+};
+
+Prec tighter(Prec p) {
+  return static_cast<Prec>(static_cast<uint8_t>(p) + 1);
+}
+
+// Whether `S { .. }` is a struct literal here; not in the head of `if`, `while`, `match`, `for`.
+struct Ctx {
+  bool allow_struct;
+};
+constexpr Ctx kStruct{true};
+constexpr Ctx kNoStruct{false};
+
+struct BinOp {
+  std::string_view text;
+  Prec prec;
+  bool ends;  // a run that looks like an operator but ends the expression (`=>`, `->`, `...`)
+};
+
+// Longer runs first, so that `<<=` is not read as `<`.
+constexpr BinOp kBinOps[] = {
+    {"<<=", Prec::Assign, false}, {">>=", Prec::Assign, false}, {"...", Prec::Range, true},
+    {"..=", Prec::Range, false},  {"==", Prec::Compare, false}, {"!=", Prec::Compare, false},
+    {"<=", Prec::Compare, false}, {">=", Prec::Compare, false}, {"&&", Prec::And, false},
+    {"||", Prec::Or, false},      {"<<", Prec::Shift, false},   {">>", Prec::Shift, false},
+    {"+=", Prec::Assign, false},  {"-=", Prec::Assign, false},  {"*=", Prec::Assign, false},
+    {"/=", Prec::Assign, false},  {"%=", Prec::Assign, false},  {"^=", Prec::Assign, false},
+    {"&=", Prec::Assign, false},  {"|=", Prec::Assign, false},  {"..", Prec::Range, false},
+    {"=>", Prec::Assign, true},   {"->", Prec::Assign, true},   {"=", Prec::Assign, false},
+    {"<", Prec::Compare, false},  {">", Prec::Compare, false},  {"+", Prec::Sum, false},
+    {"-", Prec::Sum, false},      {"*", Prec::Product, false},  {"/", Prec::Product, false},
+    {"%", Prec::Product, false},  {"^", Prec::BitXor, false},   {"&", Prec::BitAnd, false},
+    {"|", Prec::BitOr, false},
+};
+
+bool punct_ahead(const ParseStream& s, char c, uint32_t n = 0) {
+  return tree_ahead(s, n).is_punct(c);
+}
+bool keyword_ahead(const ParseStream& s, std::string_view word, uint32_t n = 0) {
+  return tree_ahead(s, n).is_ident(word);
+}
+bool group_ahead(const ParseStream& s, Delimiter d, uint32_t n = 0) {
+  return tree_ahead(s, n).is_open(d);
+}
+// `'a`: a label (or lifetime) is `'` joint to an identifier.
+bool label_ahead(const ParseStream& s) {
+  const Token& quote = tree_ahead(s);
+  return quote.is_punct('\'') && quote.joint() && tree_ahead(s, 1).kind == TokenKind::Ident;
+}
+// `..` or `..=`, not the `...` that Rust rejects in expressions.
+bool range_op_ahead(const ParseStream& s) {
+  return op_ahead(s, "..") && !op_ahead(s, "...");
+}
+bool prefix_op_ahead(const ParseStream& s) {
+  const Token& t = tree_ahead(s);
+  return t.is_punct('-') || t.is_punct('!') || t.is_punct('*') || t.is_punct('&');
+}
+// After a block-like form: `.` (not `..`) or `?` carries the expression on.
+bool continues_after_block(const ParseStream& s) {
+  return punct_ahead(s, '?') || (punct_ahead(s, '.') && !op_ahead(s, ".."));
+}
+
+std::optional<BinOp> binop_ahead(const ParseStream& s) {
+  const Token& t = tree_ahead(s);
+  if (t.is_ident("as")) return BinOp{"as", Prec::Cast, false};
+  if (t.kind != TokenKind::Punct) return std::nullopt;
+  for (const BinOp& op : kBinOps) {
+    if (op_ahead(s, op.text)) {
+      if (op.ends) return std::nullopt;
+      return op;
+    }
+  }
+  return std::nullopt;
+}
+
+// Keywords that cannot begin an expression.
+bool cannot_begin_expr(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "abstract", "as",       "await",   "become", "box",     "do",     "dyn",    "else",
+      "enum",     "extern",   "final",   "fn",     "impl",    "in",     "macro",  "mod",
+      "mut",      "override", "priv",    "pub",    "ref",     "static", "struct", "trait",
+      "type",     "typeof",   "unsized", "use",    "virtual", "where"};
+  for (std::string_view w : kWords) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
+// Whether an expression can begin at the cursor: the optional operand of `return`, `break`,
+// `yield` and the end of a range. A brace group does not where struct literals are not allowed,
+// so that `for i in 0.. { }` keeps its body.
+bool can_begin_expr(const ParseStream& s, Ctx ctx) {
+  const Token& t = tree_ahead(s);
+  switch (t.kind) {
+    case TokenKind::Literal:
+      return true;
+    case TokenKind::Ident:
+      return !cannot_begin_expr(t.text);
+    case TokenKind::Open:
+      return t.delimiter != Delimiter::Brace || ctx.allow_struct;
+    case TokenKind::Punct:
+      switch (t.text[0]) {
+        case '!':
+        case '-':
+        case '*':
+        case '&':
+        case '|':
+        case '<':
+        case '#':
+          return true;
+        case '.':
+          return op_ahead(s, "..");
+        case ':':
+          return op_ahead(s, "::");
+        case '\'':
+          return label_ahead(s);
+        default:
+          return false;
+      }
+    case TokenKind::Close:
+    case TokenKind::End:
+      return false;
+  }
+  return false;
+}
+
+// A tuple index after `.`: `0`, or `0.1` (two indices that the lexer read as one literal).
+bool is_tuple_index(std::string_view text) {
+  bool digit_before = false;
+  bool dot = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit_before = true;
+    } else if (c == '.' && digit_before && !dot) {
+      dot = true;
+      digit_before = false;
+    } else {
+      return false;
+    }
+  }
+  return digit_before;
+}
+
+bool is_field_number(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// Expressions that no trailer (`.f`, `?`, `(..)`, `[..]`) can follow: each of them ends with an
+// operand that took the trailers already.
+bool takes_trailers(ExprKind kind) {
+  switch (kind) {
+    case ExprKind::Closure:
+    case ExprKind::Return:
+    case ExprKind::Break:
+    case ExprKind::Continue:
+    case ExprKind::Yield:
+    case ExprKind::Let:
+    case ExprKind::Range:
+      return false;
+    default:
+      return true;
+  }
+}
+
+Expr node(ExprKind kind, const ParseStream& s, uint32_t begin, bool attrs) {
+  Expr e;
+  e.kind = kind;
+  e.range = s.range_from(begin);
+  e.has_attrs = attrs;
+  return e;
+}
+
+TV_RULE Result<Expr> parse_expr_in(ParseStream& s, Ctx ctx);
+TV_RULE Result<Expr> parse_assoc(ParseStream& s, Ctx ctx, Prec min);
+TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lhs);
+TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs);
+TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs);
+TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e);
+TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs,
+                                bool* inner_block_like);
+
+TV_RULE Result<Expr> parse_expr_in(ParseStream& s, Ctx ctx) {
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
+  return parse_assoc(s, ctx, Prec::Assign);
+}
+
+// An expression whose operators all bind at least as tightly as `min`.
+TV_RULE Result<Expr> parse_assoc(ParseStream& s, Ctx ctx, Prec min) {
+  const uint32_t begin = s.position();
+  TV_ASSIGN(const uint32_t attrs, parse_outer_attrs(s));
+  if (range_op_ahead(s)) return parse_prefix_range(s, ctx, begin, attrs > 0);
+  TV_ASSIGN(Expr lhs, parse_unary(s, ctx, begin, attrs > 0));
+  return parse_assoc_rest(s, ctx, min, std::move(lhs));
+}
+
+// The operator of a range and its end, when an expression follows (`a..`, `..` have none).
+TV_RULE Status parse_range_end(ParseStream& s, Ctx ctx) {
+  const bool inclusive = op_ahead(s, "..=");
+  const uint32_t op = s.advance_op(inclusive ? "..=" : "..");
+  if (can_begin_expr(s, ctx)) {
+    TV_TRY(parse_assoc(s, ctx, Prec::Or));
+  } else if (inclusive) {
+    return Error::at(s.buffer().error_span(op), "inclusive range with no end");
+  }
+  return Status();
+}
+
+TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs) {
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
+  TV_TRY(parse_range_end(s, ctx));
+  return node(ExprKind::Range, s, begin, attrs);
+}
+
+// Binary operators, casts, ranges and assignments after `lhs`, while they bind at least as
+// tightly as `min`.
+TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lhs) {
+  const uint32_t begin = lhs.range.begin;
+  const bool attrs = lhs.has_attrs;
+  bool after_compare = false;
+  for (;;) {
+    const std::optional<BinOp> op = binop_ahead(s);
+    if (!op || op->prec < min) break;
+    switch (op->prec) {
+      case Prec::Cast:
+        s.advance();
+        TV_TRY(parse_type(s, /*allow_plus=*/false));
+        lhs = node(ExprKind::Cast, s, begin, attrs);
+        break;
+      case Prec::Range:
+        // A range takes no further operator at its level: `a..b..c` is not an expression.
+        TV_TRY(parse_range_end(s, ctx));
+        return node(ExprKind::Range, s, begin, attrs);
+      case Prec::Assign: {
+        s.advance_op(op->text);
+        ParseStream::Nesting nest(s);
+        if (nest.too_deep()) return s.too_deep();
+        TV_TRY(parse_assoc(s, ctx, Prec::Assign));
+        lhs = node(ExprKind::Assign, s, begin, attrs);
+        break;
+      }
+      default:
+        if (op->prec == Prec::Compare && after_compare) {
+          return s.error_here("comparison operators cannot be chained");
+        }
+        s.advance_op(op->text);
+        TV_TRY(parse_assoc(s, ctx, tighter(op->prec)));
+        lhs = node(ExprKind::Binary, s, begin, attrs);
+        break;
+    }
+    after_compare = op->prec == Prec::Compare;
+  }
+  return lhs;
+}
+
+// Prefix operators `-`, `!`, `*`, `&`, `&mut`, `&raw const`, `&raw mut`, then an atom with its
+// trailers. The outer attributes at `begin` are read already.
+TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs) {
+  ExprKind kind = ExprKind::Unary;
+  if (punct_ahead(s, '-') || punct_ahead(s, '!') || punct_ahead(s, '*')) {
+    s.advance();
+  } else if (punct_ahead(s, '&')) {
+    // `&&x` is two references: one `&` at a time.
+    kind = ExprKind::Reference;
+    s.advance();
+    if (keyword_ahead(s, "mut")) {
+      s.advance();
+    } else if (keyword_ahead(s, "raw") &&
+               (keyword_ahead(s, "const", 1) || keyword_ahead(s, "mut", 1))) {
+      s.advance();
+      s.advance();
+    }
+  } else {
+    TV_ASSIGN(Expr atom, parse_atom(s, ctx, begin, attrs, nullptr));
+    return parse_trailers(s, std::move(atom));
+  }
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
+  const uint32_t operand = s.position();
+  TV_ASSIGN(const uint32_t operand_attrs, parse_outer_attrs(s));
+  TV_TRY(parse_unary(s, ctx, operand, operand_attrs > 0));
+  return node(kind, s, begin, attrs);
+}
+
+// Comma-separated expressions up to the end of a group, trailing comma allowed. A missing comma
+// stops the list; the group's leftover rule reports the token.
+TV_RULE Status parse_expr_list(ParseStream& in) {
+  while (!in.is_empty()) {
+    TV_TRY(parse_expr(in));
+    if (!punct_ahead(in, ',')) break;
+    in.advance();
+  }
+  return Status();
+}
+
+TV_RULE Status parse_call_args(ParseStream& s) {
+  return s.parse_group(parse_expr_list);
+}
+
+// After `.`: `await`, a field, a method call with optional turbofish, or a tuple index.
+TV_RULE Result<ExprKind> parse_dot_tail(ParseStream& s) {
+  const Token& t = tree_ahead(s);
+  if (t.is_ident("await")) {
+    s.advance();
+    return ExprKind::Await;
+  }
+  if (is_plain_ident(t)) {
+    s.advance();
+    if (op_ahead(s, "::")) {
+      s.advance_op("::");
+      if (!punct_ahead(s, '<')) return expected_here(s, "<");
+      TV_TRY(parse_generic_args(s));
+      if (!group_ahead(s, Delimiter::Parenthesis)) return expected_here(s, "(");
+    }
+    if (group_ahead(s, Delimiter::Parenthesis)) {
+      TV_TRY(parse_call_args(s));
+      return ExprKind::MethodCall;
+    }
+    return ExprKind::Field;
+  }
+  if (t.kind == TokenKind::Literal && is_tuple_index(t.text)) {
+    s.advance();
+    return ExprKind::Field;
+  }
+  return s.error_here("expected a field name or a method call after `.`");
+}
+
+// Trailers: `?`, `.field`, `.method(..)`, `.await`, `.0`, calls and indexing.
+TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e) {
+  if (!takes_trailers(e.kind)) return e;
+  const uint32_t begin = e.range.begin;
+  for (;;) {
+    ExprKind kind;
+    if (punct_ahead(s, '?')) {
+      s.advance();
+      kind = ExprKind::Try;
+    } else if (punct_ahead(s, '.') && !op_ahead(s, "..")) {
+      s.advance();
+      TV_ASSIGN(kind, parse_dot_tail(s));
+    } else if (group_ahead(s, Delimiter::Parenthesis)) {
+      TV_TRY(parse_call_args(s));
+      kind = ExprKind::Call;
+    } else if (group_ahead(s, Delimiter::Bracket)) {
+      TV_TRY(s.parse_group([](ParseStream& in) { return parse_expr(in); }));
+      kind = ExprKind::Index;
+    } else {
+      break;
+    }
+    e = node(kind, s, begin, e.has_attrs);
+  }
+  return e;
+}
+
+// `{ .. }` with its statements; the brace group may stand in an invisible group.
+TV_RULE Status parse_block_group(ParseStream& s) {
+  if (!s.peek_group(Delimiter::Brace)) return expected_here(s, "{");
+  return s.parse_group([](ParseStream& in) { return parse_block_contents(in); });
+}
+
+// Fields of a struct literal: `a`, `a: x`, `0: x`, `..base` last.
+TV_RULE Status parse_struct_fields(ParseStream& in) {
+  while (!in.is_empty()) {
+    TV_TRY(parse_outer_attrs(in));
+    if (op_ahead(in, "..") && !op_ahead(in, "..=")) {
+      in.advance_op("..");
+      // The base ends the literal; a token after it is left over.
+      if (!in.is_empty()) TV_TRY(parse_expr(in));
+      return Status();
+    }
+    const Token& name = tree_ahead(in);
+    const bool numbered = name.kind == TokenKind::Literal && is_field_number(name.text);
+    if (!numbered && !is_plain_ident(name)) return in.error_here("expected a field name");
+    in.advance();
+    if (punct_ahead(in, ':') && !op_ahead(in, "::")) {
+      in.advance();
+      TV_TRY(parse_expr(in));
+    } else if (numbered) {
+      return expected_here(in, ":");
+    }
+    if (!punct_ahead(in, ',')) break;
+    in.advance();
+  }
+  return Status();
+}
+
+// What may follow a path: `!` and a delimited group (a macro call), or the fields of a struct
+// literal where one is allowed; otherwise the path is `plain`.
+TV_RULE Result<ExprKind> parse_path_tail(ParseStream& s, Ctx ctx, ExprKind plain) {
+  if (punct_ahead(s, '!')) {
+    const Token& g = tree_ahead(s, 1);
+    if (g.kind == TokenKind::Open && g.delimiter != Delimiter::None) {
+      s.advance();
+      s.advance();
+      return ExprKind::Macro;
+    }
+  }
+  if (ctx.allow_struct && group_ahead(s, Delimiter::Brace)) {
+    TV_TRY(s.parse_group(parse_struct_fields));
+    return ExprKind::Struct;
+  }
+  return plain;
+}
+
+TV_RULE Result<ExprKind> parse_path_expr(ParseStream& s, Ctx ctx) {
+  TV_TRY(parse_path(s, PathStyle::Expr));
+  return parse_path_tail(s, ctx, ExprKind::Path);
+}
+
+TV_RULE Result<ExprKind> parse_paren(ParseStream& s) {
+  return s.parse_group([](ParseStream& in) -> Result<ExprKind> {
+    if (in.is_empty()) return ExprKind::Tuple;
+    TV_TRY(parse_expr(in));
+    if (!punct_ahead(in, ',')) return ExprKind::Paren;
+    in.advance();
+    TV_TRY(parse_expr_list(in));
+    return ExprKind::Tuple;
+  });
+}
+
+TV_RULE Result<ExprKind> parse_array(ParseStream& s) {
+  return s.parse_group([](ParseStream& in) -> Result<ExprKind> {
+    if (in.is_empty()) return ExprKind::Array;
+    TV_TRY(parse_expr(in));
+    if (punct_ahead(in, ';')) {
+      in.advance();
+      TV_TRY(parse_expr(in));
+      return ExprKind::Repeat;
+    }
+    if (punct_ahead(in, ',')) {
+      in.advance();
+      TV_TRY(parse_expr_list(in));
+    }
+    return ExprKind::Array;
+  });
+}
+
+// An invisible group is one operand whatever it holds. A path in one may still take a macro
+// call's group or a struct literal's fields after the group.
+TV_RULE Result<ExprKind> parse_invisible(ParseStream& s, Ctx ctx, bool* inner_block_like) {
+  TV_ASSIGN(const Expr inner,
+            s.parse_invisible_group([](ParseStream& in) { return parse_expr(in); }));
+  if (inner_block_like != nullptr) *inner_block_like = is_block_like(inner);
+  if (inner.kind == ExprKind::Path && !inner.has_attrs) {
+    return parse_path_tail(s, ctx, ExprKind::Group);
+  }
+  return ExprKind::Group;
+}
+
+TV_RULE Result<ExprKind> parse_if(ParseStream& s) {
+  // `else if` chains are a loop, not nesting.
+  for (;;) {
+    s.advance();
+    TV_TRY(parse_expr_in(s, kNoStruct));
+    TV_TRY(parse_block_group(s));
+    if (!keyword_ahead(s, "else")) break;
+    s.advance();
+    if (keyword_ahead(s, "if")) continue;
+    TV_TRY(parse_block_group(s));
+    break;
+  }
+  return ExprKind::If;
+}
+
+TV_RULE Result<ExprKind> parse_while(ParseStream& s) {
+  s.advance();
+  TV_TRY(parse_expr_in(s, kNoStruct));
+  TV_TRY(parse_block_group(s));
+  return ExprKind::While;
+}
+
+TV_RULE Result<ExprKind> parse_loop(ParseStream& s) {
+  s.advance();
+  TV_TRY(parse_block_group(s));
+  return ExprKind::Loop;
+}
+
+TV_RULE Result<ExprKind> parse_for(ParseStream& s) {
+  s.advance();
+  TV_TRY(parse_pat_multi(s));
+  if (!keyword_ahead(s, "in")) return expected_here(s, "in");
+  s.advance();
+  TV_TRY(parse_expr_in(s, kNoStruct));
+  TV_TRY(parse_block_group(s));
+  return ExprKind::ForLoop;
+}
+
+TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
+  s.advance();
+  TV_TRY(parse_expr_in(s, kNoStruct));
+  if (!s.peek_group(Delimiter::Brace)) return expected_here(s, "{");
+  TV_TRY(s.parse_group([](ParseStream& in) -> Status {
+    TV_TRY(parse_inner_attrs(in));
+    while (!in.is_empty())
+      TV_TRY(parse_arm(in));
+    return Status();
+  }));
+  return ExprKind::Match;
+}
+
+// `'a:` before a loop or a block.
+TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
+  s.advance();
+  s.advance();
+  if (!punct_ahead(s, ':') || op_ahead(s, "::")) return expected_here(s, ":");
+  s.advance();
+  if (keyword_ahead(s, "loop")) return parse_loop(s);
+  if (keyword_ahead(s, "while")) return parse_while(s);
+  if (keyword_ahead(s, "for")) return parse_for(s);
+  if (s.peek_group(Delimiter::Brace)) {
+    TV_TRY(parse_block_group(s));
+    return ExprKind::Block;
+  }
+  return s.error_here("expected a loop or a block after a label");
+}
+
+// `let p = e` in a condition. The scrutinee binds tighter than `&&` and `||`, so that
+// `let x = a && b` is `(let x = a) && b`.
+TV_RULE Result<ExprKind> parse_let(ParseStream& s, Ctx ctx) {
+  s.advance();
+  TV_TRY(parse_pat_multi(s));
+  if (!punct_ahead(s, '=') || op_ahead(s, "==") || op_ahead(s, "=>")) return expected_here(s, "=");
+  s.advance();
+  TV_TRY(parse_assoc(s, ctx, Prec::Compare));
+  return ExprKind::Let;
+}
+
+TV_RULE Status parse_closure_params(ParseStream& s) {
+  for (;;) {
+    if (punct_ahead(s, '|')) {
+      s.advance();
+      return Status();
+    }
+    TV_TRY(parse_outer_attrs(s));
+    TV_TRY(parse_pat_typed(s));
+    if (punct_ahead(s, ',')) {
+      s.advance();
+    } else if (!punct_ahead(s, '|')) {
+      return expected_here(s, "|");
+    }
+  }
+}
+
+// `async`? `move`? `|params|` or `||`, then a body, or `-> T` and a block.
+TV_RULE Result<ExprKind> parse_closure(ParseStream& s, Ctx ctx) {
+  if (keyword_ahead(s, "async")) s.advance();
+  if (keyword_ahead(s, "move")) s.advance();
+  if (op_ahead(s, "||")) {
+    s.advance_op("||");
+  } else if (punct_ahead(s, '|')) {
+    s.advance();
+    TV_TRY(parse_closure_params(s));
+  } else {
+    return expected_here(s, "|");
+  }
+  if (op_ahead(s, "->")) {
+    s.advance_op("->");
+    TV_TRY(parse_type(s));
+    TV_TRY(parse_block_group(s));
+  } else {
+    TV_TRY(parse_expr_in(s, ctx));
+  }
+  return ExprKind::Closure;
+}
+
+// `return`, `yield` and `break` take an operand when one can begin; `break` and `continue` a label.
+TV_RULE Result<ExprKind> parse_jump(ParseStream& s, Ctx ctx, ExprKind kind) {
+  s.advance();
+  if ((kind == ExprKind::Break || kind == ExprKind::Continue) && label_ahead(s)) {
+    s.advance();
+    s.advance();
+  }
+  if (kind != ExprKind::Continue && can_begin_expr(s, ctx)) TV_TRY(parse_expr_in(s, ctx));
+  return kind;
+}
+
+// `unsafe { }`, `const { }`, `try { }`.
+TV_RULE Result<ExprKind> parse_keyword_block(ParseStream& s, std::string_view word) {
+  if (!group_ahead(s, Delimiter::Brace, 1)) {
+    if (word != "unsafe") return s.error_here("expected an expression");
+    s.advance();
+    return expected_here(s, "{");
+  }
+  s.advance();
+  TV_TRY(parse_block_group(s));
+  return word == "unsafe"  ? ExprKind::Unsafe
+         : word == "const" ? ExprKind::Const
+                           : ExprKind::TryBlock;
+}
+
+// `async { }`, `async move { }`, or an async closure.
+TV_RULE Result<ExprKind> parse_async(ParseStream& s, Ctx ctx) {
+  const bool block = group_ahead(s, Delimiter::Brace, 1) ||
+                     (keyword_ahead(s, "move", 1) && group_ahead(s, Delimiter::Brace, 2));
+  if (!block) return parse_closure(s, ctx);
+  s.advance();
+  if (keyword_ahead(s, "move")) s.advance();
+  TV_TRY(parse_block_group(s));
+  return ExprKind::Async;
+}
+
+TV_RULE Result<ExprKind> parse_block_kind(ParseStream& s) {
+  TV_TRY(parse_block_group(s));
+  return ExprKind::Block;
+}
+
+TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit) {
+  const std::string_view word = tree_ahead(s).text;
+  if (word == "true" || word == "false") {
+    lit = s.advance();
+    return ExprKind::Lit;
+  }
+  if (word == "_") {
+    s.advance();
+    return ExprKind::Infer;
+  }
+  if (word == "if") return parse_if(s);
+  if (word == "match") return parse_match(s);
+  if (word == "while") return parse_while(s);
+  if (word == "for") return parse_for(s);
+  if (word == "loop") return parse_loop(s);
+  if (word == "let") return parse_let(s, ctx);
+  if (word == "unsafe" || word == "const" || word == "try") return parse_keyword_block(s, word);
+  if (word == "async") return parse_async(s, ctx);
+  if (word == "move") return parse_closure(s, ctx);
+  if (word == "return") return parse_jump(s, ctx, ExprKind::Return);
+  if (word == "yield") return parse_jump(s, ctx, ExprKind::Yield);
+  if (word == "break") return parse_jump(s, ctx, ExprKind::Break);
+  if (word == "continue") return parse_jump(s, ctx, ExprKind::Continue);
+  if (cannot_begin_expr(word)) return s.error_here("expected an expression");
+  return parse_path_expr(s, ctx);
+}
+
+TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_block_like,
+                                         uint32_t& lit) {
+  const Token& t = tree_ahead(s);
+  switch (t.kind) {
+    case TokenKind::Literal:
+      lit = s.advance();
+      return ExprKind::Lit;
+    case TokenKind::Ident:
+      return parse_ident_atom(s, ctx, lit);
+    case TokenKind::Open:
+      switch (t.delimiter) {
+        case Delimiter::Parenthesis:
+          return parse_paren(s);
+        case Delimiter::Bracket:
+          return parse_array(s);
+        case Delimiter::Brace:
+          return parse_block_kind(s);
+        case Delimiter::None:
+          return parse_invisible(s, ctx, inner_block_like);
+      }
+      break;
+    case TokenKind::Punct:
+      if (t.is_punct('|')) return parse_closure(s, ctx);
+      if (label_ahead(s)) return parse_labeled(s);
+      if (t.is_punct('<') || op_ahead(s, "::")) return parse_path_expr(s, ctx);
+      break;
+    case TokenKind::Close:
+    case TokenKind::End:
+      break;
+  }
+  return s.error_here("expected an expression");
+}
+
+// One operand without prefix operators or trailers. `inner_block_like`, when given, tells whether
+// an invisible group held a block-like form.
+TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs,
+                                bool* inner_block_like) {
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
+  uint32_t lit = kNoToken;
+  TV_ASSIGN(const ExprKind kind, parse_atom_kind(s, ctx, inner_block_like, lit));
+  Expr e = node(kind, s, begin, attrs);
+  e.lit = lit;
+  return e;
+}
+
+bool is_brace_macro(const ParseStream& s, const Expr& e) {
+  if (e.kind != ExprKind::Macro || e.range.empty()) return false;
+  const Token& last = s.buffer()[e.range.end - 1];
+  return last.kind == TokenKind::Close && last.delimiter == Delimiter::Brace;
+}
+
+// The rule shared by match arm bodies and expression statements: a block-like form at the start
+// (for a statement also a macro call with braces) is the whole expression unless `.` or `?`
+// carries it on; anything else is read as a complete expression.
+TV_RULE Result<Expr> parse_with_block_rule(ParseStream& s, bool statement, bool& complete) {
+  complete = false;
+  const uint32_t begin = s.position();
+  bool attrs = false;
+  if (!statement) {
+    TV_ASSIGN(const uint32_t count, parse_outer_attrs(s));
+    attrs = count > 0;
+  }
+  if (range_op_ahead(s)) return parse_prefix_range(s, kStruct, begin, attrs);
+  if (prefix_op_ahead(s)) {
+    TV_ASSIGN(Expr lhs, parse_unary(s, kStruct, begin, attrs));
+    return parse_assoc_rest(s, kStruct, Prec::Assign, std::move(lhs));
+  }
+  bool inner_block_like = false;
+  TV_ASSIGN(Expr atom, parse_atom(s, kStruct, begin, attrs, &inner_block_like));
+  const bool ends = is_block_like(atom) || (atom.kind == ExprKind::Group && inner_block_like) ||
+                    (statement && is_brace_macro(s, atom));
+  if (ends && !continues_after_block(s)) {
+    complete = true;
+    return atom;
+  }
+  TV_ASSIGN(Expr e, parse_trailers(s, std::move(atom)));
+  return parse_assoc_rest(s, kStruct, Prec::Assign, std::move(e));
+}
+
+}  // namespace
+
+Result<Expr> parse_expr(ParseStream& s) {
+  return parse_expr_in(s, kStruct);
+}
+
+Result<Expr> parse_expr_no_struct(ParseStream& s) {
+  return parse_expr_in(s, kNoStruct);
+}
+
+Result<Expr> parse_block(ParseStream& s) {
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
+  const uint32_t begin = s.position();
+  TV_TRY(parse_block_group(s));
+  return node(ExprKind::Block, s, begin, false);
+}
+
+Result<Expr> parse_arm_body(ParseStream& s) {
+  bool complete = false;
+  return parse_with_block_rule(s, /*statement=*/false, complete);
+}
+
+Result<Expr> parse_stmt_expr(ParseStream& s, bool& complete) {
+  return parse_with_block_rule(s, /*statement=*/true, complete);
+}
+
+}  // namespace tarvek

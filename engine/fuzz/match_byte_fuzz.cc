@@ -1,0 +1,18 @@
+// Fuzzes `match_byte` from source text: the bytes are lexed by the test lexer (input that does not
+// lex is skipped) and the records go through the C interface, as the shim sends them.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "../abi.h"
+#include "../testing/lexer.h"
+#include "fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Larger inputs only make each run slower; depth and breadth limits are reached well below.
+  if (size > 4096) return -1;
+  const tarvek::testing::Lexed lexed(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!lexed.ok()) return -1;
+  tarvek::fuzz::expand_and_check(TV_MACRO_MATCH_BYTE, lexed.records(), lexed.text());
+  return 0;
+}

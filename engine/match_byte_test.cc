@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expansion.h"
+#include "testing/expand.h"
+
+namespace tarvek {
+namespace {
+
+using testing::Lexed;
+using testing::Macro;
+using testing::run_macro;
+
+// The expansion with its 256 table paths written as runs, `Case2*97 Case1 Case2*158`, so that
+// expected texts stay readable.
+std::string expand(const std::string& source) {
+  std::string text = run_macro(Macro::MatchByte, source);
+  const std::string head = "__CASES : [Case ; 256] = [";
+  const size_t start = text.find(head);
+  if (start == std::string::npos) return text;
+  const size_t list = start + head.size();
+  const size_t stop = text.find(']', list);
+  std::vector<std::string> paths;
+  for (size_t i = list; i < stop;) {
+    const size_t comma = std::min(text.find(',', i), stop);
+    std::string path = text.substr(i, comma - i);
+    path.erase(0, path.find_first_not_of(' '));
+    path.erase(path.find_last_not_of(' ') + 1);
+    paths.push_back(path.substr(path.rfind(' ') + 1));
+    i = comma + 1;
+  }
+  std::string runs;
+  for (size_t i = 0; i < paths.size();) {
+    size_t j = i;
+    while (j < paths.size() && paths[j] == paths[i]) ++j;
+    if (!runs.empty()) runs += ' ';
+    runs += paths[i];
+    if (j - i > 1) runs += "*" + std::to_string(j - i);
+    i = j;
+  }
+  if (paths.size() != 256) runs += " (" + std::to_string(paths.size()) + " paths)";
+  return text.substr(0, list) + runs + text.substr(stop);
+}
+
+struct Case {
+  const char* input;
+  const char* expected;
+};
+
+TEST(MatchByte, Expansions) {
+  const Case cases[] = {
+      {"x, b'a' => 1",
+       "{enum Case {Case1 = 1isize} static __CASES : [Case ; 256] = [Case0*97 Case1 Case0*158] ; "
+       "match __CASES [x as usize] {Case :: Case1 => {1}}}"},
+      {"x, b'a' => 1, _ => { 2 }",
+       "{enum Case {Case1 = 1isize , Case2 = 2isize} static __CASES : [Case ; 256] = [Case2*97 "
+       "Case1 Case2*158] ; match __CASES [x as usize] {Case :: Case1 => {1} , Case :: Case2 => "
+       "{{2}}}}"},
+      {"a + b, byte => byte",
+       "{enum Case {Case1 = 1isize} static __CASES : [Case ; 256] = [Case1*256] ; let byte = a + "
+       "b ; match __CASES [byte as usize] {Case :: Case1 => {byte}}}"},
+      {"x,",
+       "{enum Case {} static __CASES : [Case ; 256] = [Case0*256] ; match __CASES [x as usize] "
+       "{}}"},
+      {"a + b, b'0'..b'9' => 0, b'a'..=b'z' | b'_' => 1, mut v => v,",
+       "{enum Case {Case1 = 1isize , Case2 = 2isize , Case3 = 3isize} static __CASES : [Case ; "
+       "256] = [Case3*48 Case1*10 Case3*37 Case2 Case3 Case2*26 Case3*133] ; let v = a + b ; "
+       "match __CASES [v as usize] {Case :: Case1 => {0} , Case :: Case2 => {1} , Case :: Case3 "
+       "=> {v}}}"},
+      {"x, b'z'..b'a' => 1, b'x'..b'x' => 2, b'\\x00'..=b'\\xFF' => 3",
+       "{enum Case {Case1 = 1isize , Case2 = 2isize , Case3 = 3isize} static __CASES : [Case ; "
+       "256] = [Case3*97 Case1 Case3*22 Case2 Case3*135] ; match __CASES [x as usize] {Case :: "
+       "Case1 => {1} , Case :: Case2 => {2} , Case :: Case3 => {3}}}"},
+      {"x, _ => 1, b'a' => 2, _ => 3",
+       "{enum Case {Case1 = 1isize , Case2 = 2isize , Case3 = 3isize} static __CASES : [Case ; "
+       "256] = [Case1*256] ; match __CASES [x as usize] {Case :: Case1 => {1} , Case :: Case2 => "
+       "{2} , Case :: Case3 => {3}}}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand(c.input), c.expected) << c.input;
+}
+
+TEST(MatchByte, ErrorsAndStops) {
+  const Case cases[] = {
+      {"", "error: unexpected end of input, expected an expression @ call site"},
+      {"=> 1", "error: expected an expression @ 1:1"},
+      {"x", "error: expected `,` @ call site"},
+      {"x y, _ => 1", "error: expected `,` @ 1:3"},
+      {"x, b'a' => 1 _ => 2", "error: expected `,` @ 1:14"},
+      {"x, b'a' => { a }.len() _ => 2", "error: expected `,` @ 1:24"},
+      {"x, b'a' 1 => 2", "error: expected `=>` @ 1:9"},
+      {"x, b'a'", "error: expected `=>` @ call site"},
+      {"x, b'a' = > 1", "error: expected `=>` @ 1:9"},
+      {"x, b'a' =>", "error: unexpected end of input, expected an expression @ call site"},
+      {"x, b'a' || b'b' => 1", "error: expected `=>` @ 1:9"},
+      {"v[a b], _ => 1", "error: unexpected token, expected `]` @ 1:5"},
+      {"x, b'a' if c => 1", "stop: match_byte doesn't support guards"},
+      {"x, #[cold] b'a' => 1", "stop: match_byte doesn't support attributes"},
+      {"x, #[cold] b'a' if c => 1", "stop: match_byte doesn't support guards"},
+      {"x, b'a' if c => 1, _ 2", "stop: match_byte doesn't support guards"},
+      {"x, _ 2, b'a' if c => 1", "error: expected `=>` @ 1:6"},
+      {"x, b'a' if c => 1 _ => 2", "error: expected `,` @ 1:19"},
+      {"x, 'a' => 1", "stop: Found a pattern that wasn't a byte"},
+      {"x, 97 => 1", "stop: Found a pattern that wasn't a byte"},
+      {"x, -1 => 1", "stop: Found a pattern that wasn't a byte"},
+      {"x, \"a\" => 1", "stop: Found a pattern that wasn't a byte"},
+      {"x, true => 1", "stop: Found a pattern that wasn't a byte"},
+      {"x, 'a'..='z' => 1", "stop: Found a pattern that wasn't a byte"},
+      {"x, -1..=b'z' => 1", "stop: Found a pattern that wasn't a byte"},
+      {"x, b'a'..=y => 1", "stop: internal error: entered unreachable code"},
+      {"x, y..=b'z' => 1", "stop: internal error: entered unreachable code"},
+      {"x, const { b'a' }..=b'z' => 1", "stop: internal error: entered unreachable code"},
+      {"x, y..='z' => 1", "stop: internal error: entered unreachable code"},
+      {"x, 'a'..=y => 1", "stop: Found a pattern that wasn't a byte"},
+      {"x, ..=b'z' => 1", "stop: called `Option::unwrap()` on a `None` value"},
+      {"x, b'a'.. => 1", "stop: called `Option::unwrap()` on a `None` value"},
+      {"x, a => 1, b'c' => 2, b => 3",
+       "stop: assertion `left == right` failed\n  left: Some(Ident(a))\n right: None"},
+      {"x, a | a => 1", "stop: assertion `left == right` failed\n  left: Some(Ident(a))\n right: None"},
+      {"x, _ => 1, (b'a') => 2", "stop: Unexpected pattern: Pat::Paren { tokens: (b'a') }. Buggy code ?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run_macro(Macro::MatchByte, c.input), c.expected) << c.input;
+}
+
+TEST(MatchByte, TooManyArms) {
+  std::string input = "x,";
+  for (int i = 0; i < 256; ++i) input += " _ => 0,";
+  // The 256th arm starts at column 3 + 8 * 255.
+  EXPECT_EQ(run_macro(Macro::MatchByte, input),
+            "error: `match_byte!` takes at most 255 arms @ 1:" + std::to_string(4 + 8 * 255));
+}
+
+// The variant names carry the arm's span: its first token joined with its last (the comma when
+// one is written); every other generated token carries the call site.
+TEST(MatchByte, ArmSpans) {
+  Lexed lx("x, b'a' => 1, | b'b' => { 2 } _ => 3");
+  ASSERT_TRUE(lx.ok());
+  Result<TokenBuilder> out = expand_match_byte(lx.buffer());
+  ASSERT_TRUE(out.ok());
+  std::vector<std::string> variant_spans;
+  size_t call_site_idents = 0;
+  for (const tv_out_op& op : out.value().ops()) {
+    if (op.kind != TV_OP_IDENT) continue;
+    const std::string text = out.value().text().substr(op.text_offset, op.text_len);
+    const std::string where = lx.where(Span(op.span_first, op.span_last));
+    if (text.rfind("Case", 0) == 0 && text != "Case" && where != "call site") {
+      variant_spans.push_back(text + " " + where);
+    } else {
+      EXPECT_EQ(where, "call site") << text;
+      ++call_site_idents;
+    }
+  }
+  const std::vector<std::string> expected = {
+      "Case1 1:4..1:13", "Case2 1:15..1:25", "Case3 1:31..1:36",
+      "Case1 1:4..1:13", "Case2 1:15..1:25", "Case3 1:31..1:36",
+  };
+  EXPECT_EQ(variant_spans, expected);
+  EXPECT_GT(call_site_idents, 256u);
+}
+
+}  // namespace
+}  // namespace tarvek

@@ -1,0 +1,518 @@
+// Patterns, by recursive descent over token trees. Only what the macros read is kept beyond a
+// node's kind and range: the alternatives of an or-pattern, the ends of a range, the literal of a
+// literal pattern, the identifier of a binding. Range ends are expressions of three kinds only:
+// a literal (a negative number included), a path, or an inline `const` block.
+#include "pat.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "attr.h"
+#include "expr.h"
+#include "path.h"
+#include "ty.h"
+
+namespace tarvek {
+
+namespace {
+
+enum class RangeOp : uint8_t { None, Exclusive, Inclusive, Obsolete };  // `..`, `..=`, `...`
+
+RangeOp peek_range_op(const ParseStream& s, uint32_t n = 0) {
+  const Token& a = s.peek_token(n);
+  if (!a.is_punct('.') || !a.joint()) return RangeOp::None;
+  const Token& b = s.peek_token(n + 1);
+  if (!b.is_punct('.')) return RangeOp::None;
+  if (b.joint()) {
+    const Token& c = s.peek_token(n + 2);
+    if (c.is_punct('=')) return RangeOp::Inclusive;
+    if (c.is_punct('.')) return RangeOp::Obsolete;
+  }
+  return RangeOp::Exclusive;
+}
+
+// Consumes the operator and returns the index of its first `.`.
+uint32_t advance_range_op(ParseStream& s, RangeOp op) {
+  return s.advance_op(op == RangeOp::Exclusive ? ".." : op == RangeOp::Inclusive ? "..=" : "...");
+}
+
+bool is_number(const Token& t) {
+  return t.kind == TokenKind::Literal && !t.text.empty() && t.text[0] >= '0' && t.text[0] <= '9';
+}
+
+bool peek_bool(const ParseStream& s) {
+  return s.peek_keyword("true") || s.peek_keyword("false");
+}
+
+bool peek_inline_const(const ParseStream& s) {
+  return s.peek_keyword("const") && s.peek_token(1).is_open(Delimiter::Brace);
+}
+
+// A `|` that joins alternatives: not the start of `||` or `|=`.
+bool peek_alt_sep(const ParseStream& s) {
+  return s.peek_punct('|') && !s.peek_op("||") && !s.peek_op("|=");
+}
+
+// Whether a range end can begin here. `(` counts, so that a parenthesised end gets its own error
+// instead of being taken for what follows an open range.
+bool peek_range_end(const ParseStream& s) {
+  return s.peek_literal() || s.peek_punct('-') || peek_bool(s) || peek_inline_const(s) ||
+         s.peek_group(Delimiter::Parenthesis) || peek_path_start(s);
+}
+
+Expr make_expr(ExprKind kind, TokenRange range, uint32_t lit = kNoToken) {
+  Expr e;
+  e.kind = kind;
+  e.range = range;
+  e.lit = lit;
+  return e;
+}
+
+// After `-` in a pattern only a number may follow: `-1` and `-1.5` are single literals.
+Result<uint32_t> parse_signed_literal(ParseStream& s, bool* negative) {
+  *negative = false;
+  if (s.peek_punct('-')) {
+    s.advance_token();
+    if (!is_number(s.peek_token())) return s.error_here("expected a number after `-`");
+    *negative = true;
+  }
+  return s.advance_token();
+}
+
+Result<Expr> parse_range_end(ParseStream& s) {
+  const uint32_t begin = s.position();
+  if (s.peek_literal() || s.peek_punct('-') || peek_bool(s)) {
+    bool negative = false;
+    TV_ASSIGN(uint32_t lit, parse_signed_literal(s, &negative));
+    return make_expr(ExprKind::Lit, s.range_from(begin), lit);
+  }
+  if (peek_inline_const(s)) {
+    s.advance_token();
+    TV_TRY(parse_block(s));
+    return make_expr(ExprKind::Const, s.range_from(begin));
+  }
+  if (s.peek_group(Delimiter::Parenthesis)) {
+    return s.error_here("range pattern bounds cannot have parentheses");
+  }
+  if (peek_path_start(s)) {
+    TV_TRY(parse_path(s, PathStyle::Expr));
+    return make_expr(ExprKind::Path, s.range_from(begin));
+  }
+  return s.error_here("expected a range end");
+}
+
+Pat make_pat(PatKind kind, TokenRange range) {
+  Pat p;
+  p.kind = kind;
+  p.range = range;
+  return p;
+}
+
+// The operator and the end of a range whose start `lo` has been read.
+Result<Pat> finish_range(ParseStream& s, uint32_t begin, std::unique_ptr<Expr> lo) {
+  const RangeOp op = peek_range_op(s);
+  const uint32_t op_index = advance_range_op(s, op);
+  Pat p;
+  p.kind = PatKind::Range;
+  p.lo = std::move(lo);
+  p.inclusive = op != RangeOp::Exclusive;
+  if (peek_range_end(s)) {
+    TV_ASSIGN(Expr hi, parse_range_end(s));
+    p.hi = std::make_unique<Expr>(std::move(hi));
+  } else if (op != RangeOp::Exclusive) {
+    return Error::at(s.buffer().error_span(op_index), "inclusive range with no end");
+  }
+  p.range = s.range_from(begin);
+  return p;
+}
+
+// `..`, `..=hi`, `..hi` at the start of a pattern.
+Result<Pat> parse_rest_or_range_to(ParseStream& s, uint32_t begin, RangeOp op) {
+  if (op == RangeOp::Obsolete) return s.error_here("range-to patterns with `...` are not allowed");
+  const uint32_t op_index = advance_range_op(s, op);
+  if (!peek_range_end(s)) {
+    if (op == RangeOp::Exclusive) return make_pat(PatKind::Rest, s.range_from(begin));
+    return Error::at(s.buffer().error_span(op_index), "inclusive range with no end");
+  }
+  TV_ASSIGN(Expr hi, parse_range_end(s));
+  Pat p = make_pat(PatKind::Range, TokenRange{});
+  p.hi = std::make_unique<Expr>(std::move(hi));
+  p.inclusive = op == RangeOp::Inclusive;
+  p.range = s.range_from(begin);
+  return p;
+}
+
+Result<Pat> parse_single(ParseStream& s, bool allow_range);
+
+// Elements of `( )` or `[ ]`, each with alternatives, separated by commas.
+struct ListShape {
+  size_t count = 0;
+  bool trailing_comma = false;
+  bool first_is_rest = false;
+};
+
+Result<ListShape> parse_pat_list(ParseStream& s) {
+  ListShape shape;
+  auto read = [&](ParseStream& in) -> Status {
+    while (!in.is_empty()) {
+      Result<Pat> elem = parse_pat_multi(in);
+      if (!elem.ok()) return std::move(elem).error();
+      if (shape.count == 0) shape.first_is_rest = elem.value().kind == PatKind::Rest;
+      ++shape.count;
+      shape.trailing_comma = false;
+      if (!in.peek_punct(',')) break;
+      in.advance_token();
+      shape.trailing_comma = true;
+    }
+    return Status();
+  };
+  TV_TRY(s.parse_group(read));
+  return shape;
+}
+
+// One field of a struct pattern: `name: p`, `0: p`, or the shorthand `box ref mut name`.
+Status parse_field(ParseStream& in) {
+  const Token& name = in.peek_token();
+  if ((is_plain_ident(name) || is_number(name)) && in.peek_punct(':', 1) && !peek_path_sep(in, 1)) {
+    in.advance_token();
+    in.advance_token();
+    TV_TRY(parse_pat_multi(in));
+    return Status();
+  }
+  if (in.peek_keyword("box")) in.advance_token();
+  if (in.peek_keyword("ref")) in.advance_token();
+  if (in.peek_keyword("mut")) in.advance_token();
+  if (!is_plain_ident(in.peek_token())) return in.error_here("expected identifier");
+  in.advance_token();
+  return Status();
+}
+
+// The braces of `S { a, b: c, .. }`. Nothing may follow the `..`.
+Status parse_fields(ParseStream& s) {
+  return s.parse_group([](ParseStream& in) -> Status {
+    while (!in.is_empty()) {
+      TV_TRY(parse_outer_attrs(in));
+      if (peek_range_op(in) == RangeOp::Exclusive) {
+        in.advance_op("..");
+        break;
+      }
+      TV_TRY(parse_field(in));
+      if (!in.peek_punct(',')) break;
+      in.advance_token();
+    }
+    return Status();
+  });
+}
+
+// `ref`, `mut`, `ref mut`, then the name and an optional `@ p`.
+Result<Pat> parse_binding(ParseStream& s, uint32_t begin) {
+  Pat p;
+  p.kind = PatKind::Ident;
+  if (s.peek_keyword("ref")) {
+    s.advance_token();
+    p.by_ref = true;
+  }
+  if (s.peek_keyword("mut")) {
+    s.advance_token();
+    p.mutable_ = true;
+  }
+  if (!is_plain_ident(s.peek_token())) return s.error_here("expected identifier");
+  p.ident = s.advance_token();
+  if (s.peek_punct('@')) {
+    s.advance_token();
+    TV_TRY(parse_single(s, /*allow_range=*/true));
+    p.has_subpat = true;
+  }
+  p.range = s.range_from(begin);
+  return p;
+}
+
+bool peek_delimited_group(const ParseStream& s, uint32_t n = 0) {
+  const Token& t = s.peek_token(n);
+  return t.kind == TokenKind::Open && t.delimiter != Delimiter::None;
+}
+
+// `m!(..)` after its path.
+Result<Pat> parse_macro_tail(ParseStream& s, uint32_t begin) {
+  s.advance_token();  // `!`
+  if (!peek_delimited_group(s)) return s.error_here("expected `(`, `[` or `{`");
+  s.advance_token();
+  return make_pat(PatKind::Macro, s.range_from(begin));
+}
+
+Result<Pat> parse_tuple_struct_tail(ParseStream& s, uint32_t begin) {
+  TV_TRY(parse_pat_list(s));
+  return make_pat(PatKind::TupleStruct, s.range_from(begin));
+}
+
+Result<Pat> parse_struct_tail(ParseStream& s, uint32_t begin) {
+  TV_TRY(parse_fields(s));
+  return make_pat(PatKind::Struct, s.range_from(begin));
+}
+
+Result<Pat> parse_path_range(ParseStream& s, uint32_t begin, TokenRange path) {
+  return finish_range(s, begin, std::make_unique<Expr>(make_expr(ExprKind::Path, path)));
+}
+
+// A pattern that begins with a path: a macro call, a tuple struct, a struct, a range from a path,
+// or the path itself.
+Result<Pat> parse_path_led(ParseStream& s, uint32_t begin, bool allow_range) {
+  Result<TokenRange> path = parse_path(s, PathStyle::Expr);
+  if (!path.ok()) return std::move(path).error();
+  if (s.peek_punct('!')) return parse_macro_tail(s, begin);
+  if (s.peek_group(Delimiter::Parenthesis)) return parse_tuple_struct_tail(s, begin);
+  if (s.peek_group(Delimiter::Brace)) return parse_struct_tail(s, begin);
+  if (allow_range && peek_range_op(s) != RangeOp::None) {
+    return parse_path_range(s, begin, path.value());
+  }
+  return make_pat(PatKind::Path, s.range_from(begin));
+}
+
+// An identifier that is a binding name: not followed by what makes it a path (`::`), a tuple
+// struct or struct (`(`, `{`), a macro call (`!`) or a range start.
+bool peek_binding_name(const ParseStream& s, bool allow_range) {
+  if (!is_plain_ident(s.peek_token())) return false;
+  if (peek_path_sep(s, 1) || s.peek_punct('!', 1)) return false;
+  if (s.peek_token(1).is_open(Delimiter::Parenthesis) ||
+      s.peek_token(1).is_open(Delimiter::Brace)) {
+    return false;
+  }
+  return !(allow_range && peek_range_op(s, 1) != RangeOp::None);
+}
+
+Result<Pat> parse_literal_led(ParseStream& s, uint32_t begin, bool allow_range) {
+  bool negative = false;
+  TV_ASSIGN(uint32_t lit, parse_signed_literal(s, &negative));
+  if (allow_range && peek_range_op(s) != RangeOp::None) {
+    return finish_range(s, begin,
+                        std::make_unique<Expr>(make_expr(ExprKind::Lit, s.range_from(begin), lit)));
+  }
+  Pat p = make_pat(PatKind::Lit, s.range_from(begin));
+  p.lit = lit;
+  p.negative = negative;
+  return p;
+}
+
+Result<Pat> parse_const_led(ParseStream& s, uint32_t begin, bool allow_range) {
+  s.advance_token();
+  TV_TRY(parse_block(s));
+  if (allow_range && peek_range_op(s) != RangeOp::None) {
+    return finish_range(s, begin,
+                        std::make_unique<Expr>(make_expr(ExprKind::Const, s.range_from(begin))));
+  }
+  return make_pat(PatKind::Const, s.range_from(begin));
+}
+
+// `&p`, `&mut p`, and `box p` (kept as Verbatim): the inner pattern is no range start.
+Result<Pat> parse_prefixed(ParseStream& s, uint32_t begin, PatKind kind) {
+  s.advance_token();  // `&` (one: `&&p` is two references) or `box`
+  if (kind == PatKind::Reference && s.peek_keyword("mut")) s.advance_token();
+  Result<Pat> inner = parse_single(s, /*allow_range=*/false);
+  if (!inner.ok()) return inner;
+  return make_pat(kind, s.range_from(begin));
+}
+
+// `(..)`: unit, a tuple, or one parenthesised pattern.
+Result<Pat> parse_paren_led(ParseStream& s, uint32_t begin, bool allow_range) {
+  const uint32_t open = s.peek_token_index();
+  TV_ASSIGN(ListShape shape, parse_pat_list(s));
+  if (shape.count != 1 || shape.trailing_comma || shape.first_is_rest) {
+    return make_pat(PatKind::Tuple, s.range_from(begin));
+  }
+  if (allow_range && peek_range_op(s) != RangeOp::None) {
+    return Error::at(s.buffer().error_span(open), "range pattern bounds cannot have parentheses");
+  }
+  return make_pat(PatKind::Paren, s.range_from(begin));
+}
+
+Result<Pat> parse_slice(ParseStream& s, uint32_t begin) {
+  TV_TRY(parse_pat_list(s));
+  return make_pat(PatKind::Slice, s.range_from(begin));
+}
+
+// One token that is a whole pattern: `_`, or `!` (the never pattern).
+Result<Pat> parse_one_token(ParseStream& s, uint32_t begin, PatKind kind) {
+  s.advance_token();
+  return make_pat(kind, s.range_from(begin));
+}
+
+// With `allow_range` false (after `&` and `box`) a literal or path is not taken as a range start.
+// Every form is read by a function of its own, so that this frame, which every nesting level
+// passes through, stays small.
+Result<Pat> parse_single(ParseStream& s, bool allow_range) {
+  ParseStream::Nesting nesting(s);
+  if (nesting.too_deep()) return s.too_deep();
+  const uint32_t begin = s.position();
+  if (s.peek_keyword("_")) return parse_one_token(s, begin, PatKind::Wild);
+  const RangeOp op = peek_range_op(s);
+  if (op != RangeOp::None) return parse_rest_or_range_to(s, begin, op);
+  if (s.peek_literal() || s.peek_punct('-') || peek_bool(s)) {
+    return parse_literal_led(s, begin, allow_range);
+  }
+  if (peek_inline_const(s)) return parse_const_led(s, begin, allow_range);
+  if (s.peek_punct('&')) return parse_prefixed(s, begin, PatKind::Reference);
+  if (s.peek_keyword("box")) return parse_prefixed(s, begin, PatKind::Verbatim);
+  if (s.peek_group(Delimiter::Parenthesis)) return parse_paren_led(s, begin, allow_range);
+  if (s.peek_group(Delimiter::Bracket)) return parse_slice(s, begin);
+  if (s.peek_keyword("ref") || s.peek_keyword("mut")) return parse_binding(s, begin);
+  if (s.peek_punct('!')) return parse_one_token(s, begin, PatKind::Verbatim);
+  if (peek_binding_name(s, allow_range)) return parse_binding(s, begin);
+  if (peek_path_start(s)) return parse_path_led(s, begin, allow_range);
+  return s.error_here("expected pattern");
+}
+
+// The alternatives after the first one, and the Or pattern of them all.
+Result<Pat> parse_more_alts(ParseStream& s, uint32_t begin, bool leading_vert, Pat first) {
+  std::vector<Pat> alts;
+  alts.push_back(std::move(first));
+  while (peek_alt_sep(s)) {
+    s.advance_token();
+    TV_ASSIGN(Pat alt, parse_pat_single(s));
+    alts.push_back(std::move(alt));
+  }
+  Pat p = make_pat(PatKind::Or, s.range_from(begin));
+  p.alts = std::move(alts);
+  p.leading_vert = leading_vert;
+  return p;
+}
+
+const char* kind_name(PatKind kind) {
+  switch (kind) {
+    case PatKind::Const:
+      return "Const";
+    case PatKind::Ident:
+      return "Ident";
+    case PatKind::Lit:
+      return "Lit";
+    case PatKind::Macro:
+      return "Macro";
+    case PatKind::Or:
+      return "Or";
+    case PatKind::Paren:
+      return "Paren";
+    case PatKind::Path:
+      return "Path";
+    case PatKind::Range:
+      return "Range";
+    case PatKind::Reference:
+      return "Reference";
+    case PatKind::Rest:
+      return "Rest";
+    case PatKind::Slice:
+      return "Slice";
+    case PatKind::Struct:
+      return "Struct";
+    case PatKind::Tuple:
+      return "Tuple";
+    case PatKind::TupleStruct:
+      return "TupleStruct";
+    case PatKind::Type:
+      return "Type";
+    case PatKind::Verbatim:
+      return "Verbatim";
+    case PatKind::Wild:
+      return "Wild";
+  }
+  return "?";
+}
+
+char open_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Brace ? '{' : '[';
+}
+char close_char(Delimiter d) {
+  return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Brace ? '}' : ']';
+}
+
+}  // namespace
+
+Result<Pat> parse_pat_single(ParseStream& s) {
+  return parse_single(s, /*allow_range=*/true);
+}
+
+Result<Pat> parse_pat_multi(ParseStream& s) {
+  const uint32_t begin = s.position();
+  const bool leading_vert = peek_alt_sep(s);
+  if (leading_vert) s.advance_token();
+  Result<Pat> first = parse_pat_single(s);
+  if (!first.ok() || (!leading_vert && !peek_alt_sep(s))) return first;
+  return parse_more_alts(s, begin, leading_vert, std::move(first).value());
+}
+
+namespace {
+
+Result<Pat> with_opt_type(ParseStream& s, uint32_t begin, Pat pat) {
+  if (!s.peek_punct(':') || peek_path_sep(s)) return pat;
+  s.advance_token();
+  TV_TRY(parse_type(s));
+  return make_pat(PatKind::Type, s.range_from(begin));
+}
+
+}  // namespace
+
+Result<Pat> parse_pat_typed(ParseStream& s) {
+  const uint32_t begin = s.position();
+  TV_ASSIGN(Pat pat, parse_pat_single(s));
+  return with_opt_type(s, begin, std::move(pat));
+}
+
+Result<Pat> parse_pat_let(ParseStream& s) {
+  const uint32_t begin = s.position();
+  TV_ASSIGN(Pat pat, parse_pat_multi(s));
+  return with_opt_type(s, begin, std::move(pat));
+}
+
+std::string tokens_text(const TokenBuffer& buffer, TokenRange range) {
+  std::string out;
+  bool space = false;  // whether the next token is set apart from the previous one
+  const uint32_t end = std::min(range.end, buffer.size());
+  for (uint32_t i = range.begin; i < end; ++i) {
+    const Token& t = buffer[i];
+    switch (t.kind) {
+      case TokenKind::Open:
+        if (t.delimiter == Delimiter::None) break;
+        if (space) out.push_back(' ');
+        out.push_back(open_char(t.delimiter));
+        space = false;
+        break;
+      case TokenKind::Close:
+        if (t.delimiter == Delimiter::None) break;
+        out.push_back(close_char(t.delimiter));
+        space = true;
+        break;
+      case TokenKind::Punct:
+        if (space) out.push_back(' ');
+        out.append(t.text);
+        space = !t.joint();
+        break;
+      case TokenKind::Ident:
+      case TokenKind::Literal:
+        if (space) out.push_back(' ');
+        out.append(t.text);
+        space = true;
+        break;
+      case TokenKind::End:
+        return out;
+    }
+  }
+  return out;
+}
+
+std::string debug_pat(const TokenBuffer& buffer, const Pat& pat) {
+  std::string out = "Pat::";
+  out.append(kind_name(pat.kind));
+  out.append(" { tokens: ");
+  out.append(tokens_text(buffer, pat.range));
+  out.append(" }");
+  return out;
+}
+
+std::string debug_ident(const TokenBuffer& buffer, uint32_t ident) {
+  std::string out = "Ident(";
+  if (ident < buffer.size()) out.append(buffer[ident].text);
+  out.push_back(')');
+  return out;
+}
+
+}  // namespace tarvek

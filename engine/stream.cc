@@ -1,0 +1,174 @@
+#include "stream.h"
+
+namespace tarvek {
+
+namespace {
+
+const char* leftover_message(Delimiter innermost) {
+  switch (innermost) {
+    case Delimiter::Parenthesis:
+      return "unexpected token, expected `)`";
+    case Delimiter::Brace:
+      return "unexpected token, expected `}`";
+    case Delimiter::Bracket:
+      return "unexpected token, expected `]`";
+    case Delimiter::None:
+      return "unexpected token";
+  }
+  return "unexpected token";
+}
+
+}  // namespace
+
+ParseStream::ParseStream(const TokenBuffer& buffer, ParseState& state)
+    : ParseStream(buffer, state, 0, buffer.size(), kCallSite, Delimiter::None, true) {}
+
+ParseStream::ParseStream(const TokenBuffer& buffer, ParseState& state, uint32_t pos, uint32_t end,
+                         SpanHandle end_span, Delimiter scope, bool record)
+    : buffer_(&buffer),
+      state_(&state),
+      pos_(pos),
+      end_(end),
+      end_span_(end_span),
+      scope_(scope),
+      record_(record) {}
+
+void ParseStream::skip_closed_invisible() {
+  // Only the Close entries of invisible groups entered by a token-level read can stand before the
+  // scope's end.
+  while (pos_ < end_ && (*buffer_)[pos_].kind == TokenKind::Close) ++pos_;
+}
+
+const Token& ParseStream::peek_tree() const {
+  return is_empty() ? (*buffer_)[buffer_->size()] : (*buffer_)[pos_];
+}
+
+uint32_t ParseStream::peek_token_index(uint32_t n) const {
+  const TokenBuffer& b = *buffer_;
+  uint32_t i = pos_;
+  while (i < end_) {
+    const Token& t = b[i];
+    if (t.kind == TokenKind::Close || (t.kind == TokenKind::Open && t.delimiter == Delimiter::None)) {
+      ++i;
+      continue;
+    }
+    if (n == 0) return i;
+    --n;
+    i = b.tree_end(i);
+  }
+  return b.size();
+}
+
+bool ParseStream::peek_op(std::string_view op) const {
+  for (uint32_t k = 0; k < op.size(); ++k) {
+    const Token& t = peek_token(k);
+    if (!t.is_punct(op[k])) return false;
+    if (k + 1 < op.size() && !t.joint()) return false;
+  }
+  return true;
+}
+
+bool ParseStream::peek_lifetime() const {
+  const Token& quote = peek_token(0);
+  return quote.is_punct('\'') && quote.joint() && peek_token(1).kind == TokenKind::Ident;
+}
+
+uint32_t ParseStream::advance() {
+  const uint32_t index = pos_;
+  if (is_empty()) return index;
+  pos_ = buffer_->tree_end(pos_);
+  skip_closed_invisible();
+  return index;
+}
+
+uint32_t ParseStream::advance_token() {
+  const uint32_t index = peek_token_index();
+  if (index >= end_) {
+    pos_ = end_;
+    return index;
+  }
+  pos_ = buffer_->tree_end(index);
+  skip_closed_invisible();
+  return index;
+}
+
+uint32_t ParseStream::advance_op(std::string_view op) {
+  const uint32_t first = peek_token_index();
+  for (size_t k = 0; k < op.size(); ++k) advance_token();
+  return first;
+}
+
+ParseStream ParseStream::enter_group(uint32_t open) {
+  const TokenBuffer& b = *buffer_;
+  const Token& g = b[open];
+  ParseStream inner(b, *state_, open + 1, g.partner, g.close_span, g.delimiter, record_);
+  pos_ = b.tree_end(open);
+  skip_closed_invisible();
+  return inner;
+}
+
+ParseStream ParseStream::fork() const {
+  ParseStream copy = *this;
+  copy.record_ = false;
+  return copy;
+}
+
+void ParseStream::record_leftover() {
+  if (!record_ || is_empty() || state_->leftover) return;
+  // Look into invisible groups for the first real token; the innermost group holding it decides
+  // the message.
+  const TokenBuffer& b = *buffer_;
+  int invisible_depth = 0;
+  uint32_t i = pos_;
+  while (i < end_) {
+    const Token& t = b[i];
+    if (t.kind == TokenKind::Open && t.delimiter == Delimiter::None) {
+      ++invisible_depth;
+      ++i;
+    } else if (t.kind == TokenKind::Close) {
+      // Also the end of an invisible group entered before the cursor.
+      if (invisible_depth > 0) --invisible_depth;
+      ++i;
+    } else {
+      break;
+    }
+  }
+  if (i >= end_) {
+    state_->leftover = Error::at(b[pos_].span, "unexpected token");
+    return;
+  }
+  const Delimiter innermost = invisible_depth > 0 ? Delimiter::None : scope_;
+  state_->leftover = Error::at(b.error_span(i), leftover_message(innermost));
+}
+
+SpanHandle ParseStream::span_here() const {
+  if (is_empty()) return end_span_;
+  const uint32_t i = peek_token_index();
+  // Only empty invisible groups left: point at the first of them.
+  if (i >= end_) return (*buffer_)[pos_].span;
+  return buffer_->error_span(i);
+}
+
+Error ParseStream::error_here(std::string_view message) const {
+  if (is_empty()) {
+    std::string text = "unexpected end of input, ";
+    text.append(message);
+    return Error::at(end_span_, std::move(text));
+  }
+  return Error::at(span_here(), std::string(message));
+}
+
+Error ParseStream::expected(std::string_view tok) const {
+  std::string text = "expected `";
+  text.append(tok);
+  text.push_back('`');
+  return Error::at(is_empty() ? kCallSite : span_here(), std::move(text));
+}
+
+Status finish_all(ParseStream& stream, ParseState& state) {
+  if (state.leftover) return std::move(*state.leftover);
+  if (!stream.is_empty()) return Error::at(stream.span_here(), "unexpected token");
+  return Status();
+}
+
+}  // namespace tarvek

@@ -1,0 +1,162 @@
+// The parse stream: a cursor over one scope of a TokenBuffer.
+//
+// A stream is a small copyable value {position, scope end} plus a pointer to the state shared by
+// the whole parse (leftover record, nesting depth). A scope is the whole input or the contents of
+// one group. Trees are read whole (`peek_tree`, `advance`); the token-level peeks (`peek_punct`,
+// `peek_ident`, `peek_literal`, ...) look through invisible groups, and consuming a token found
+// that way leaves the cursor inside the invisible group, which is left again automatically at its
+// end. Multi-character operators are punctuation runs with joint spacing: `=>` is `=` joint then
+// `>`.
+#ifndef TARVEK_ENGINE_STREAM_H_
+#define TARVEK_ENGINE_STREAM_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "error.h"
+#include "span.h"
+#include "token.h"
+
+namespace tarvek {
+
+// Deeper nesting than this is a compile error instead of a stack overflow.
+inline constexpr uint32_t kMaxNesting = 1500;
+
+struct ParseState {
+  // The first token left unread inside a group whose contents a rule finished with.
+  std::optional<Error> leftover;
+  uint32_t depth = 0;
+};
+
+class ParseStream {
+ public:
+  // A stream over the whole buffer; its end-of-input span is the call site.
+  ParseStream(const TokenBuffer& buffer, ParseState& state);
+
+  const TokenBuffer& buffer() const { return *buffer_; }
+  uint32_t position() const { return pos_; }
+  uint32_t scope_end() const { return end_; }
+
+  // No tree left in this scope.
+  bool is_empty() const { return pos_ >= end_; }
+
+  // The next tree (an invisible group is returned as the group), or the End sentinel.
+  const Token& peek_tree() const;
+  uint32_t peek_tree_index() const { return pos_; }
+  // Index of the first leaf-or-delimited-group token at or after the cursor, looking through
+  // invisible groups (`n` further such tokens ahead). The End sentinel's index when none is left.
+  uint32_t peek_token_index(uint32_t n = 0) const;
+  const Token& peek_token(uint32_t n = 0) const { return (*buffer_)[peek_token_index(n)]; }
+
+  bool peek_ident() const { return peek_token().kind == TokenKind::Ident; }
+  // The identifier `text` (a keyword is an identifier with the keyword's text).
+  bool peek_keyword(std::string_view text, uint32_t n = 0) const { return peek_token(n).is_ident(text); }
+  bool peek_literal() const { return peek_token().kind == TokenKind::Literal; }
+  bool peek_punct(char c, uint32_t n = 0) const { return peek_token(n).is_punct(c); }
+  // A run of punctuation spelling `op`, every character but the last joint to the next.
+  bool peek_op(std::string_view op) const;
+  // A lifetime or label: `'` joint followed by an identifier.
+  bool peek_lifetime() const;
+  // A delimited group (not an invisible one) with delimiter `d` next.
+  bool peek_group(Delimiter d) const { return peek_token().is_open(d); }
+
+  // Consumes the next tree (a group whole) and returns its index.
+  uint32_t advance();
+  // Consumes the next token, entering invisible groups first; returns its index. At a delimited
+  // group it consumes the group whole.
+  uint32_t advance_token();
+  // Consumes the punctuation run `op` (the caller has peeked it). Returns the index of its first
+  // character.
+  uint32_t advance_op(std::string_view op);
+
+  // Runs `parse` over the contents of the delimited group that is the next token (looking
+  // through invisible groups, as `peek_group` does) and steps past the group. When `parse`
+  // succeeds but leaves tokens unread, the first of them is recorded as the parse's leftover
+  // (see `parse_all`).
+  template <class F>
+  auto parse_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
+    ParseStream inner = enter_group(peek_token_index());
+    auto result = parse(inner);
+    if (result.ok()) inner.record_leftover();
+    return result;
+  }
+  // Same for the invisible group that is the next tree (`peek_tree()` is an Open with
+  // Delimiter::None).
+  template <class F>
+  auto parse_invisible_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
+    ParseStream inner = enter_group(pos_);
+    auto result = parse(inner);
+    if (result.ok()) inner.record_leftover();
+    return result;
+  }
+
+  // A copy that reads ahead without recording leftovers; take its position with `advance_to`.
+  ParseStream fork() const;
+  void advance_to(const ParseStream& fork) { pos_ = fork.pos_; }
+
+  // Token range from `begin` to the cursor (the trees consumed since `begin` was taken).
+  TokenRange range_from(uint32_t begin) const { return TokenRange{begin, pos_}; }
+
+  // An error at the current position: at the next token (a delimited group's opening delimiter),
+  // or, when the scope is empty, "unexpected end of input, " + message at the end-of-input span.
+  Error error_here(std::string_view message) const;
+  // "expected `tok`" at the next token, or at the call site when the scope is empty.
+  Error expected(std::string_view tok) const;
+  // The error for nesting deeper than kMaxNesting.
+  Error too_deep() const { return error_here("nesting is too deep"); }
+  // Span of the next token for errors; the end-of-input span when the scope is empty.
+  SpanHandle span_here() const;
+
+  // RAII nesting counter; `too_deep()` is true past kMaxNesting levels.
+  class Nesting {
+   public:
+    explicit Nesting(ParseStream& s) : state_(*s.state_) { ++state_.depth; }
+    ~Nesting() { --state_.depth; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    bool too_deep() const { return state_.depth > kMaxNesting; }
+
+   private:
+    ParseState& state_;
+  };
+
+ private:
+  ParseStream(const TokenBuffer& buffer, ParseState& state, uint32_t pos, uint32_t end,
+              SpanHandle end_span, Delimiter scope, bool record);
+  ParseStream enter_group(uint32_t open);
+  void record_leftover();
+  friend Status finish_all(ParseStream& stream, ParseState& state);
+  void skip_closed_invisible();
+
+  const TokenBuffer* buffer_;
+  ParseState* state_;
+  uint32_t pos_;
+  uint32_t end_;
+  SpanHandle end_span_;
+  Delimiter scope_;     // delimiter of the group this scope is the contents of
+  bool record_;         // false for forks
+};
+
+// The whole-input rule after a successful parse of the whole input.
+Status finish_all(ParseStream& stream, ParseState& state);
+
+// Runs `parse` over the whole input and applies the whole-input rule: a leftover recorded inside
+// a group ("unexpected token, expected `)`" and the like), then tokens left at the top level
+// ("unexpected token").
+template <class F>
+auto parse_all(const TokenBuffer& buffer, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
+  ParseState state;
+  ParseStream stream(buffer, state);
+  auto result = parse(stream);
+  if (!result.ok()) return result;
+  Status done = finish_all(stream, state);
+  if (!done.ok()) return std::move(done).error();
+  return result;
+}
+
+}  // namespace tarvek
+
+#endif  // TARVEK_ENGINE_STREAM_H_
