@@ -8,6 +8,8 @@
 namespace tarvek {
 
 Result<Arm> parse_arm(ParseStream& s) {
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
   Arm arm;
   const uint32_t begin = s.position();
   TV_ASSIGN(const uint32_t attrs, parse_outer_attrs(s));

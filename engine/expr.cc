@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "arm.h"
 #include "attr.h"
@@ -180,7 +181,7 @@ std::optional<BinOp> binop_ahead(const ParseStream& s) {
   if (t.is_ident("as")) return BinOp{"as", Prec::Cast, false};
   if (t.kind != TokenKind::Punct) return std::nullopt;
   for (const BinOp& op : kBinOps) {
-    if (op_ahead(s, op.text)) {
+    if (op.text[0] == t.text[0] && op_ahead(s, op.text)) {
       if (op.ends) return std::nullopt;
       return op;
     }
@@ -281,6 +282,15 @@ bool takes_trailers(ExprKind kind) {
   }
 }
 
+// Reads the group at the cursor with `parse`, one nesting level deeper. Groups are where the
+// heaviest recursive paths go through, so each counts on top of the rule that reads it.
+template <class F>
+auto parse_nested(ParseStream& s, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
+  return s.parse_group(std::forward<F>(parse));
+}
+
 Expr node(ExprKind kind, const ParseStream& s, uint32_t begin, bool attrs) {
   Expr e;
   e.kind = kind;
@@ -334,6 +344,47 @@ TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin,
 
 // Binary operators, casts, ranges and assignments after `lhs`, while they bind at least as
 // tightly as `min`.
+template <class T>
+Status as_status(Result<T> r) {
+  if (!r.ok()) return std::move(r).error();
+  return Status();
+}
+
+ExprKind binary_kind(Prec prec) {
+  switch (prec) {
+    case Prec::Assign:
+      return ExprKind::Assign;
+    case Prec::Range:
+      return ExprKind::Range;
+    case Prec::Cast:
+      return ExprKind::Cast;
+    default:
+      return ExprKind::Binary;
+  }
+}
+
+// The operator `op` and what follows it: a type after `as`, the optional end of a range, the
+// right-hand side of an assignment (right-associative) or of a binary operator (left-associative,
+// so it binds one level tighter).
+TV_RULE Status parse_rhs(ParseStream& s, Ctx ctx, const BinOp& op) {
+  switch (op.prec) {
+    case Prec::Cast:
+      s.advance();
+      return as_status(parse_type(s, /*allow_plus=*/false));
+    case Prec::Range:
+      return parse_range_end(s, ctx);
+    case Prec::Assign: {
+      s.advance_op(op.text);
+      ParseStream::Nesting nest(s);
+      if (nest.too_deep()) return s.too_deep();
+      return as_status(parse_assoc(s, ctx, Prec::Assign));
+    }
+    default:
+      s.advance_op(op.text);
+      return as_status(parse_assoc(s, ctx, tighter(op.prec)));
+  }
+}
+
 TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lhs) {
   const uint32_t begin = lhs.range.begin;
   const bool attrs = lhs.has_attrs;
@@ -341,33 +392,13 @@ TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lh
   for (;;) {
     const std::optional<BinOp> op = binop_ahead(s);
     if (!op || op->prec < min) break;
-    switch (op->prec) {
-      case Prec::Cast:
-        s.advance();
-        TV_TRY(parse_type(s, /*allow_plus=*/false));
-        lhs = node(ExprKind::Cast, s, begin, attrs);
-        break;
-      case Prec::Range:
-        // A range takes no further operator at its level: `a..b..c` is not an expression.
-        TV_TRY(parse_range_end(s, ctx));
-        return node(ExprKind::Range, s, begin, attrs);
-      case Prec::Assign: {
-        s.advance_op(op->text);
-        ParseStream::Nesting nest(s);
-        if (nest.too_deep()) return s.too_deep();
-        TV_TRY(parse_assoc(s, ctx, Prec::Assign));
-        lhs = node(ExprKind::Assign, s, begin, attrs);
-        break;
-      }
-      default:
-        if (op->prec == Prec::Compare && after_compare) {
-          return s.error_here("comparison operators cannot be chained");
-        }
-        s.advance_op(op->text);
-        TV_TRY(parse_assoc(s, ctx, tighter(op->prec)));
-        lhs = node(ExprKind::Binary, s, begin, attrs);
-        break;
+    if (op->prec == Prec::Compare && after_compare) {
+      return s.error_here("comparison operators cannot be chained");
     }
+    TV_TRY(parse_rhs(s, ctx, *op));
+    lhs = node(binary_kind(op->prec), s, begin, attrs);
+    // A range takes no further operator at its level: `a..b..c` is not an expression.
+    if (op->prec == Prec::Range) break;
     after_compare = op->prec == Prec::Compare;
   }
   return lhs;
@@ -375,6 +406,12 @@ TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lh
 
 // Prefix operators `-`, `!`, `*`, `&`, `&mut`, `&raw const`, `&raw mut`, then an atom with its
 // trailers. The outer attributes at `begin` are read already.
+// An atom and its trailers.
+TV_RULE Result<Expr> parse_operand(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs) {
+  TV_ASSIGN(Expr atom, parse_atom(s, ctx, begin, attrs, nullptr));
+  return parse_trailers(s, std::move(atom));
+}
+
 TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs) {
   ExprKind kind = ExprKind::Unary;
   if (punct_ahead(s, '-') || punct_ahead(s, '!') || punct_ahead(s, '*')) {
@@ -391,8 +428,7 @@ TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool a
       s.advance();
     }
   } else {
-    TV_ASSIGN(Expr atom, parse_atom(s, ctx, begin, attrs, nullptr));
-    return parse_trailers(s, std::move(atom));
+    return parse_operand(s, ctx, begin, attrs);
   }
   ParseStream::Nesting nest(s);
   if (nest.too_deep()) return s.too_deep();
@@ -414,7 +450,7 @@ TV_RULE Status parse_expr_list(ParseStream& in) {
 }
 
 TV_RULE Status parse_call_args(ParseStream& s) {
-  return s.parse_group(parse_expr_list);
+  return parse_nested(s, parse_expr_list);
 }
 
 // After `.`: `await`, a field, a method call with optional turbofish, or a tuple index.
@@ -461,7 +497,7 @@ TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e) {
       TV_TRY(parse_call_args(s));
       kind = ExprKind::Call;
     } else if (group_ahead(s, Delimiter::Bracket)) {
-      TV_TRY(s.parse_group([](ParseStream& in) { return parse_expr(in); }));
+      TV_TRY(parse_nested(s, [](ParseStream& in) { return parse_expr(in); }));
       kind = ExprKind::Index;
     } else {
       break;
@@ -474,7 +510,7 @@ TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e) {
 // `{ .. }` with its statements; the brace group may stand in an invisible group.
 TV_RULE Status parse_block_group(ParseStream& s) {
   if (!s.peek_group(Delimiter::Brace)) return expected_here(s, "{");
-  return s.parse_group([](ParseStream& in) { return parse_block_contents(in); });
+  return parse_nested(s, [](ParseStream& in) { return parse_block_contents(in); });
 }
 
 // Fields of a struct literal: `a`, `a: x`, `0: x`, `..base` last.
@@ -515,7 +551,7 @@ TV_RULE Result<ExprKind> parse_path_tail(ParseStream& s, Ctx ctx, ExprKind plain
     }
   }
   if (ctx.allow_struct && group_ahead(s, Delimiter::Brace)) {
-    TV_TRY(s.parse_group(parse_struct_fields));
+    TV_TRY(parse_nested(s, parse_struct_fields));
     return ExprKind::Struct;
   }
   return plain;
@@ -527,7 +563,7 @@ TV_RULE Result<ExprKind> parse_path_expr(ParseStream& s, Ctx ctx) {
 }
 
 TV_RULE Result<ExprKind> parse_paren(ParseStream& s) {
-  return s.parse_group([](ParseStream& in) -> Result<ExprKind> {
+  return parse_nested(s, [](ParseStream& in) -> Result<ExprKind> {
     if (in.is_empty()) return ExprKind::Tuple;
     TV_TRY(parse_expr(in));
     if (!punct_ahead(in, ',')) return ExprKind::Paren;
@@ -538,7 +574,7 @@ TV_RULE Result<ExprKind> parse_paren(ParseStream& s) {
 }
 
 TV_RULE Result<ExprKind> parse_array(ParseStream& s) {
-  return s.parse_group([](ParseStream& in) -> Result<ExprKind> {
+  return parse_nested(s, [](ParseStream& in) -> Result<ExprKind> {
     if (in.is_empty()) return ExprKind::Array;
     TV_TRY(parse_expr(in));
     if (punct_ahead(in, ';')) {
@@ -608,7 +644,7 @@ TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
   s.advance();
   TV_TRY(parse_expr_in(s, kNoStruct));
   if (!s.peek_group(Delimiter::Brace)) return expected_here(s, "{");
-  TV_TRY(s.parse_group([](ParseStream& in) -> Status {
+  TV_TRY(parse_nested(s, [](ParseStream& in) -> Status {
     TV_TRY(parse_inner_attrs(in));
     while (!in.is_empty())
       TV_TRY(parse_arm(in));
@@ -619,6 +655,8 @@ TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
 
 // `'a:` before a loop or a block.
 TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
   s.advance();
   s.advance();
   if (!punct_ahead(s, ':') || op_ahead(s, "::")) return expected_here(s, ":");
@@ -662,6 +700,8 @@ TV_RULE Status parse_closure_params(ParseStream& s) {
 
 // `async`? `move`? `|params|` or `||`, then a body, or `-> T` and a block.
 TV_RULE Result<ExprKind> parse_closure(ParseStream& s, Ctx ctx) {
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
   if (keyword_ahead(s, "async")) s.advance();
   if (keyword_ahead(s, "move")) s.advance();
   if (op_ahead(s, "||")) {
@@ -724,6 +764,9 @@ TV_RULE Result<ExprKind> parse_block_kind(ParseStream& s) {
 }
 
 TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit) {
+  // Keyword forms hold blocks, conditions and patterns: one level more than a plain operand.
+  ParseStream::Nesting nest(s);
+  if (nest.too_deep()) return s.too_deep();
   const std::string_view word = tree_ahead(s).text;
   if (word == "true" || word == "false") {
     lit = s.advance();

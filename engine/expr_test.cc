@@ -9,7 +9,6 @@
 #include "testing/lexer.h"
 
 namespace tarvek {
-extern char* g_stack_base; extern long g_stack_max;
 namespace {
 
 using grammar_test::describe;
@@ -331,41 +330,71 @@ std::string repeat(std::string_view piece, size_t n) {
 }
 
 constexpr size_t kDeep = 100000;
+// Deeper than the nesting limit allows for any form.
+constexpr size_t kOverLimit = 3 * kMaxNesting;
 
-// Deep nesting is an error, not a stack overflow; long flat chains are read in a loop.
-TEST(Expr, DeepNestingIsAnErrorLongChainsAreNot) {
-  const std::string too_deep = "nesting is too deep";
-  const std::string nested[] = {
-      repeat("(", kDeep) + "x" + repeat(")", kDeep),
-      repeat("{", kDeep) + repeat("}", kDeep),
-      repeat("-", kDeep) + "x",
-      repeat("&", kDeep) + "x",
-      repeat("[", kDeep) + repeat("]", kDeep),
-      repeat("|x| ", kDeep) + "x",
-      repeat("x = ", kDeep) + "x",
-      repeat(".. ", kDeep),
-      repeat("return ", kDeep),
-      repeat("f(", kDeep) + repeat(")", kDeep),
-      repeat("if x { ", kDeep) + repeat("}", kDeep),
-      repeat("match x { _ => ", kDeep) + repeat("}", kDeep),
-      repeat("⟦", kDeep) + "x" + repeat("⟧", kDeep),
+std::string nested(std::string_view open, std::string_view middle, std::string_view close,
+                   size_t depth) {
+  return repeat(open, depth) + std::string(middle) + repeat(close, depth);
+}
+
+// Deep nesting is an error, not a stack overflow, in every recursive form.
+TEST(Expr, DeepNestingIsAnError) {
+  const std::string sources[] = {
+      nested("(", "x", ")", kDeep),
+      nested("{", "", "}", kDeep),
+      nested("-", "x", "", kDeep),
+      nested("&", "x", "", kOverLimit),
+      nested("!", "x", "", kOverLimit),
+      nested("&mut ", "x", "", kOverLimit),
+      nested("[", "", "]", kOverLimit),
+      nested("x[", "x", "]", kOverLimit),
+      nested("f(", "", ")", kOverLimit),
+      nested("x.f(", "", ")", kOverLimit),
+      nested("(x, ", "", ")", kOverLimit),
+      nested("S { a: ", "x", " }", kOverLimit),
+      nested("S { ..", "x", " }", kOverLimit),
+      nested("⟦", "x", "⟧", kOverLimit),
+      nested("|x| ", "x", "", kOverLimit),
+      nested("|| -> u8 { ", "", "}", kOverLimit),
+      nested("x = ", "x", "", kOverLimit),
+      nested(".. ", "", "", kOverLimit),
+      nested("return ", "", "", kOverLimit),
+      nested("break ", "", "", kOverLimit),
+      nested("if x { ", "", "}", kOverLimit),
+      nested("if x {} else { ", "", "}", kOverLimit),
+      nested("match x { _ => ", "", "}", kOverLimit),
+      nested("match x { _ => { ", "", "} }", kOverLimit),
+      nested("match { ", "", "} {}", kOverLimit),
+      nested("while x { ", "", "}", kOverLimit),
+      nested("loop { ", "", "}", kOverLimit),
+      nested("for x in y { ", "", "}", kOverLimit),
+      nested("unsafe { ", "", "}", kOverLimit),
+      nested("async { ", "", "}", kOverLimit),
+      nested("'a: { ", "", "}", kOverLimit),
+      nested("{ let x = ", "x", "; }", kOverLimit),
+      nested("x = { ", "", "}", kOverLimit),
+      "if " + nested("let a = ", "x {}", "", kOverLimit),
   };
-  for (const std::string& source : nested) {
-    g_stack_base = nullptr; g_stack_max = 0;
+  const std::string too_deep = "nesting is too deep";
+  for (const std::string& source : sources) {
     const std::string got = whole(source.c_str(), parse_expr);
-    fprintf(stderr, "DBG %s %ld\n", source.substr(0, 12).c_str(), g_stack_max);
     EXPECT_EQ(got.substr(0, too_deep.size()), too_deep) << source.substr(0, 20);
   }
-  const std::string chains[] = {
+}
+
+// Long flat chains are read in a loop, whatever their length.
+TEST(Expr, LongChainsAreNotNesting) {
+  const std::string sources[] = {
       "x" + repeat(" + x", kDeep),
-      "x" + repeat(" * x - x", kDeep),
-      "x" + repeat(" && x || x", kDeep),
-      "x" + repeat(".f()", kDeep),
-      "x" + repeat("?", kDeep),
-      "x" + repeat(" as u8", kDeep),
-      "if x {}" + repeat(" else if x {}", kDeep),
+      "x" + repeat(" * x - x", kOverLimit),
+      "x" + repeat(" && x || x", kOverLimit),
+      "x" + repeat(".f()", kOverLimit),
+      "x" + repeat("?", kOverLimit),
+      "x" + repeat(" as u8", kOverLimit),
+      "if x {}" + repeat(" else if x {}", kOverLimit),
   };
-  for (const std::string& source : chains) {
+  for (const std::string& source : sources) {
     Lexed lx(source);
     ASSERT_TRUE(lx.ok());
     auto r = parse_all(lx.buffer(), parse_expr);
