@@ -26,7 +26,8 @@ std::unique_ptr<tv_result> stop(std::string message) {
 
 std::unique_ptr<tv_result> expand(uint32_t macro_id, const tv_in_token* tokens, size_t count,
                                   const char* text, size_t text_len) {
-  std::string_view all_text = text == nullptr ? std::string_view() : std::string_view(text, text_len);
+  std::string_view all_text =
+      text == nullptr ? std::string_view() : std::string_view(text, text_len);
   std::optional<tarvek::TokenBuffer> buffer =
       tarvek::TokenBuffer::from_records(tokens, count, all_text);
   if (!buffer) return stop("internal error: malformed token records");
@@ -68,7 +69,9 @@ tv_result* tv_expand(uint32_t macro_id, const tv_in_token* tokens, size_t count,
   }
 }
 
-uint32_t tv_result_status(const tv_result* result) { return result->status; }
+uint32_t tv_result_status(const tv_result* result) {
+  return result->status;
+}
 
 const tv_out_op* tv_result_ops(const tv_result* result, size_t* count) {
   *count = result->ops.size();
@@ -80,6 +83,8 @@ const char* tv_result_text(const tv_result* result, size_t* len) {
   return result->text.data();
 }
 
-void tv_result_free(tv_result* result) { std::unique_ptr<tv_result> owned(result); }
+void tv_result_free(tv_result* result) {
+  std::unique_ptr<tv_result> owned(result);
+}
 
 }  // extern "C"

@@ -42,10 +42,13 @@ void TokenBuilder::copy_range(const TokenBuffer& input, TokenRange range) {
     }
     ++i;
   }
-  for (; depth > 0; --depth) close();
+  for (; depth > 0; --depth)
+    close();
 }
 
-void TokenBuilder::ident(std::string_view text, Span span) { push(TV_OP_IDENT, span, text); }
+void TokenBuilder::ident(std::string_view text, Span span) {
+  push(TV_OP_IDENT, span, text);
+}
 
 void TokenBuilder::punct(char c, Spacing spacing, Span span) {
   push(TV_OP_PUNCT, span, std::string_view(&c, 1));
@@ -58,9 +61,13 @@ void TokenBuilder::op(std::string_view text, Span span) {
   }
 }
 
-void TokenBuilder::literal(std::string_view text, Span span) { push(TV_OP_LITERAL, span, text); }
+void TokenBuilder::literal(std::string_view text, Span span) {
+  push(TV_OP_LITERAL, span, text);
+}
 
-void TokenBuilder::string(std::string_view value, Span span) { push(TV_OP_STRING, span, value); }
+void TokenBuilder::string(std::string_view value, Span span) {
+  push(TV_OP_STRING, span, value);
+}
 
 void TokenBuilder::open(Delimiter delimiter, Span span) {
   push(TV_OP_OPEN, span, {});

@@ -40,8 +40,8 @@ void append_compile_error(TokenBuilder& out, const Error& error);
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}       // NOLINT: implicit by design
-  Result(Error error) : error_(std::move(error)) {}   // NOLINT: implicit by design
+  Result(T value) : value_(std::move(value)) {}      // NOLINT: implicit by design
+  Result(Error error) : error_(std::move(error)) {}  // NOLINT: implicit by design
 
   bool ok() const { return value_.has_value(); }
   T& value() & { return *value_; }
@@ -74,20 +74,20 @@ class [[nodiscard]] Status {
 
 // Returns the error of a Result or Status from the enclosing function.
 #define TV_TRY(expr) TV_TRY_IMPL(expr, TV_CONCAT(tv_try_, __LINE__))
-#define TV_TRY_IMPL(expr, tmp)            \
-  do {                                    \
-    auto&& tmp = (expr);                  \
-    if (!tmp.ok()) {                      \
-      return std::move(tmp).error();      \
-    }                                     \
+#define TV_TRY_IMPL(expr, tmp)       \
+  do {                               \
+    auto&& tmp = (expr);             \
+    if (!tmp.ok()) {                 \
+      return std::move(tmp).error(); \
+    }                                \
   } while (0)
 
 // Declares `var` as the value of a Result, or returns its error.
 #define TV_ASSIGN(var, expr) TV_ASSIGN_IMPL(var, expr, TV_CONCAT(tv_assign_, __LINE__))
 #define TV_CONCAT_INNER(a, b) a##b
 #define TV_CONCAT(a, b) TV_CONCAT_INNER(a, b)
-#define TV_ASSIGN_IMPL(var, expr, tmp)       \
-  auto tmp = (expr);                         \
+#define TV_ASSIGN_IMPL(var, expr, tmp)          \
+  auto tmp = (expr);                            \
   if (!tmp.ok()) return std::move(tmp).error(); \
   var = std::move(tmp).value()
 

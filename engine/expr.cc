@@ -782,6 +782,11 @@ TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit
   if (word == "for") return parse_for(s);
   if (word == "loop") return parse_loop(s);
   if (word == "let") return parse_let(s, ctx);
+  // `try!(..)` is the 2015 edition's macro; reading it costs no valid input anything.
+  if (word == "try" && punct_ahead(s, '!', 1) && tree_ahead(s, 2).kind == TokenKind::Open) {
+    s.advance();
+    return parse_path_tail(s, ctx, ExprKind::Path);
+  }
   if (word == "unsafe" || word == "const" || word == "try") return parse_keyword_block(s, word);
   if (word == "async") return parse_async(s, ctx);
   if (word == "move") return parse_closure(s, ctx);

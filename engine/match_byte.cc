@@ -84,7 +84,8 @@ Status parse_pat_to_table(const TokenBuffer& tokens, const Pat& pat, uint8_t cas
       return Status();
     }
     case PatKind::Or:
-      for (const Pat& alt : pat.alts) TV_TRY(parse_pat_to_table(tokens, alt, case_id, binding, table));
+      for (const Pat& alt : pat.alts)
+        TV_TRY(parse_pat_to_table(tokens, alt, case_id, binding, table));
       return Status();
     case PatKind::Range: {
       const char* unwrap_none = "called `Option::unwrap()` on a `None` value";
@@ -93,7 +94,8 @@ Status parse_pat_to_table(const TokenBuffer& tokens, const Pat& pat, uint8_t cas
       if (!pat.hi) return Error::stop(unwrap_none);
       TV_ASSIGN(uint8_t hi, get_byte_from_expr_lit(tokens, *pat.hi));
       // Both range forms include their upper end.
-      for (unsigned b = lo; b < hi; ++b) claim(table, static_cast<uint8_t>(b), case_id);
+      for (unsigned b = lo; b < hi; ++b)
+        claim(table, static_cast<uint8_t>(b), case_id);
       claim(table, hi, case_id);
       return Status();
     }
@@ -167,8 +169,8 @@ Result<TokenBuilder> expand_match_byte(const TokenBuffer& tokens) {
   Result<MatchByte> parsed = parse_all(tokens, MatchByte::parse);
   if (parsed.ok() && parsed.value().arms.size() > kMaxArms) {
     const Arm& extra = parsed.value().arms[kMaxArms];
-    parsed = Error::at(tokens.error_span(extra.range.begin),
-                       "`match_byte!` takes at most 255 arms");
+    parsed =
+        Error::at(tokens.error_span(extra.range.begin), "`match_byte!` takes at most 255 arms");
   }
   if (!parsed.ok()) {
     if (parsed.error().is_stop()) return std::move(parsed).error();

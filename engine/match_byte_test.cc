@@ -34,7 +34,8 @@ std::string expand(const std::string& source) {
   std::string runs;
   for (size_t i = 0; i < paths.size();) {
     size_t j = i;
-    while (j < paths.size() && paths[j] == paths[i]) ++j;
+    while (j < paths.size() && paths[j] == paths[i])
+      ++j;
     if (!runs.empty()) runs += ' ';
     runs += paths[i];
     if (j - i > 1) runs += "*" + std::to_string(j - i);
@@ -78,7 +79,8 @@ TEST(MatchByte, Expansions) {
        "256] = [Case1*256] ; match __CASES [x as usize] {Case :: Case1 => {1} , Case :: Case2 => "
        "{2} , Case :: Case3 => {3}}}"},
   };
-  for (const Case& c : cases) EXPECT_EQ(expand(c.input), c.expected) << c.input;
+  for (const Case& c : cases)
+    EXPECT_EQ(expand(c.input), c.expected) << c.input;
 }
 
 TEST(MatchByte, ErrorsAndStops) {
@@ -117,15 +119,19 @@ TEST(MatchByte, ErrorsAndStops) {
       {"x, b'a'.. => 1", "stop: called `Option::unwrap()` on a `None` value"},
       {"x, a => 1, b'c' => 2, b => 3",
        "stop: assertion `left == right` failed\n  left: Some(Ident(a))\n right: None"},
-      {"x, a | a => 1", "stop: assertion `left == right` failed\n  left: Some(Ident(a))\n right: None"},
-      {"x, _ => 1, (b'a') => 2", "stop: Unexpected pattern: Pat::Paren { tokens: (b'a') }. Buggy code ?"},
+      {"x, a | a => 1",
+       "stop: assertion `left == right` failed\n  left: Some(Ident(a))\n right: None"},
+      {"x, _ => 1, (b'a') => 2",
+       "stop: Unexpected pattern: Pat::Paren { tokens: (b'a') }. Buggy code ?"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run_macro(Macro::MatchByte, c.input), c.expected) << c.input;
+  for (const Case& c : cases)
+    EXPECT_EQ(run_macro(Macro::MatchByte, c.input), c.expected) << c.input;
 }
 
 TEST(MatchByte, TooManyArms) {
   std::string input = "x,";
-  for (int i = 0; i < 256; ++i) input += " _ => 0,";
+  for (int i = 0; i < 256; ++i)
+    input += " _ => 0,";
   // The 256th arm starts at column 3 + 8 * 255.
   EXPECT_EQ(run_macro(Macro::MatchByte, input),
             "error: `match_byte!` takes at most 255 arms @ 1:" + std::to_string(4 + 8 * 255));

@@ -35,7 +35,8 @@ TEST(MaxLen, Values) {
       {R"("abc"Xyz)", constant("3")},
       {"⟦\"abcd\"⟧ ⟦_⟧", constant("4")},
   };
-  for (const Case& c : cases) EXPECT_EQ(run_macro(Macro::MaxLen, c.input), c.expected) << c.input;
+  for (const Case& c : cases)
+    EXPECT_EQ(run_macro(Macro::MaxLen, c.input), c.expected) << c.input;
 }
 
 TEST(MaxLen, Errors) {
@@ -54,7 +55,8 @@ TEST(MaxLen, Errors) {
       {"true", "error: expected string literal @ 1:1"},
       {R"(_ ("a"))", "error: expected string literal @ 1:3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(run_macro(Macro::MaxLen, c.input), c.expected) << c.input;
+  for (const Case& c : cases)
+    EXPECT_EQ(run_macro(Macro::MaxLen, c.input), c.expected) << c.input;
 }
 
 TEST(MaxLen, LongLiteralKeepsAllDigits) {

@@ -19,11 +19,15 @@ struct Span {
   constexpr Span(SpanHandle one) : first(one), last(one) {}  // NOLINT: a handle is a span
   constexpr Span(SpanHandle a, SpanHandle b) : first(a), last(b) {}
 
-  friend constexpr bool operator==(Span a, Span b) { return a.first == b.first && a.last == b.last; }
+  friend constexpr bool operator==(Span a, Span b) {
+    return a.first == b.first && a.last == b.last;
+  }
   friend constexpr bool operator!=(Span a, Span b) { return !(a == b); }
 };
 
-inline constexpr Span join(Span a, Span b) { return Span(a.first, b.last); }
+inline constexpr Span join(Span a, Span b) {
+  return Span(a.first, b.last);
+}
 
 }  // namespace tarvek
 

@@ -36,7 +36,8 @@ ParseStream::ParseStream(const TokenBuffer& buffer, ParseState& state, uint32_t 
 void ParseStream::skip_closed_invisible() {
   // Only the Close entries of invisible groups entered by a token-level read can stand before the
   // scope's end.
-  while (pos_ < end_ && (*buffer_)[pos_].kind == TokenKind::Close) ++pos_;
+  while (pos_ < end_ && (*buffer_)[pos_].kind == TokenKind::Close)
+    ++pos_;
 }
 
 const Token& ParseStream::peek_tree() const {
@@ -48,7 +49,8 @@ uint32_t ParseStream::peek_token_index(uint32_t n) const {
   uint32_t i = pos_;
   while (i < end_) {
     const Token& t = b[i];
-    if (t.kind == TokenKind::Close || (t.kind == TokenKind::Open && t.delimiter == Delimiter::None)) {
+    if (t.kind == TokenKind::Close ||
+        (t.kind == TokenKind::Open && t.delimiter == Delimiter::None)) {
       ++i;
       continue;
     }
@@ -94,7 +96,8 @@ uint32_t ParseStream::advance_token() {
 
 uint32_t ParseStream::advance_op(std::string_view op) {
   const uint32_t first = peek_token_index();
-  for (size_t k = 0; k < op.size(); ++k) advance_token();
+  for (size_t k = 0; k < op.size(); ++k)
+    advance_token();
   return first;
 }
 

@@ -53,7 +53,9 @@ class ParseStream {
 
   bool peek_ident() const { return peek_token().kind == TokenKind::Ident; }
   // The identifier `text` (a keyword is an identifier with the keyword's text).
-  bool peek_keyword(std::string_view text, uint32_t n = 0) const { return peek_token(n).is_ident(text); }
+  bool peek_keyword(std::string_view text, uint32_t n = 0) const {
+    return peek_token(n).is_ident(text);
+  }
   bool peek_literal() const { return peek_token().kind == TokenKind::Literal; }
   bool peek_punct(char c, uint32_t n = 0) const { return peek_token(n).is_punct(c); }
   // A run of punctuation spelling `op`, every character but the last joint to the next.
@@ -136,8 +138,8 @@ class ParseStream {
   uint32_t pos_;
   uint32_t end_;
   SpanHandle end_span_;
-  Delimiter scope_;     // delimiter of the group this scope is the contents of
-  bool record_;         // false for forks
+  Delimiter scope_;  // delimiter of the group this scope is the contents of
+  bool record_;      // false for forks
 };
 
 // The whole-input rule after a successful parse of the whole input.
@@ -147,7 +149,8 @@ Status finish_all(ParseStream& stream, ParseState& state);
 // a group ("unexpected token, expected `)`" and the like), then tokens left at the top level
 // ("unexpected token").
 template <class F>
-auto parse_all(const TokenBuffer& buffer, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
+auto parse_all(const TokenBuffer& buffer, F&& parse)
+    -> decltype(parse(std::declval<ParseStream&>())) {
   ParseState state;
   ParseStream stream(buffer, state);
   auto result = parse(stream);

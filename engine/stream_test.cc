@@ -11,7 +11,9 @@ namespace {
 
 using testing::Lexed;
 
-std::string describe(const Lexed& lx, const Error& e) { return e.message + " @ " + lx.where(e.start); }
+std::string describe(const Lexed& lx, const Error& e) {
+  return e.message + " @ " + lx.where(e.start);
+}
 
 // Reads one identifier; with `groups`, first enters the delimited group in front of it (and
 // nested ones), leaving whatever follows the identifier inside unread.
@@ -54,7 +56,8 @@ TEST(ParseAll, LeftoversAndErrors) {
       {",", "expected identifier @ 1:1"},
       {"(,)", "expected identifier @ 1:2"},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_all_text(c.source), c.expected) << c.source;
+  for (const Case& c : cases)
+    EXPECT_EQ(parse_all_text(c.source), c.expected) << c.source;
 }
 
 TEST(ParseStream, PeeksLookThroughInvisibleGroups) {
@@ -118,7 +121,7 @@ TEST(CompileError, EightTreesWithStartAndEndSpans) {
   append_compile_error(out, Error{Error::Kind::Compile, "boom", Span(3), Span(5, 7)});
   const auto& ops = out.ops();
   ASSERT_EQ(ops.size(), 10u);  // eight trees; the brace group is an open and a close
-  const uint8_t kinds[] = {TV_OP_PUNCT, TV_OP_PUNCT, TV_OP_IDENT, TV_OP_PUNCT, TV_OP_PUNCT,
+  const uint8_t kinds[] = {TV_OP_PUNCT, TV_OP_PUNCT, TV_OP_IDENT, TV_OP_PUNCT,  TV_OP_PUNCT,
                            TV_OP_IDENT, TV_OP_PUNCT, TV_OP_OPEN,  TV_OP_STRING, TV_OP_CLOSE};
   const uint8_t spacing[] = {TV_JOINT, TV_ALONE, 0, TV_JOINT, TV_ALONE, 0, TV_ALONE, 0, 0, 0};
   for (size_t i = 0; i < ops.size(); ++i) {

@@ -62,7 +62,7 @@ enum class ExprKind : uint8_t {
 struct Expr {
   ExprKind kind = ExprKind::Lit;
   TokenRange range;
-  bool has_attrs = false;  // outer attributes at its start
+  bool has_attrs = false;   // outer attributes at its start
   uint32_t lit = kNoToken;  // Lit: the literal token (or `true`/`false` identifier)
 };
 

@@ -4,7 +4,9 @@ namespace tarvek {
 
 namespace {
 
-bool valid_delimiter(uint8_t d) { return d <= TV_NONE; }
+bool valid_delimiter(uint8_t d) {
+  return d <= TV_NONE;
+}
 
 }  // namespace
 
@@ -29,9 +31,9 @@ std::optional<TokenBuffer> TokenBuffer::from_records(const tv_in_token* records,
           return std::nullopt;
         }
         t.text = text.substr(r.text_offset, r.text_len);
-        t.kind = r.kind == TV_IDENT     ? TokenKind::Ident
-                 : r.kind == TV_PUNCT   ? TokenKind::Punct
-                                        : TokenKind::Literal;
+        t.kind = r.kind == TV_IDENT   ? TokenKind::Ident
+                 : r.kind == TV_PUNCT ? TokenKind::Punct
+                                      : TokenKind::Literal;
         if (t.kind == TokenKind::Punct) {
           if (t.text.size() != 1) return std::nullopt;
           t.spacing = r.spacing == TV_JOINT ? Spacing::Joint : Spacing::Alone;

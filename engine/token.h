@@ -34,7 +34,9 @@ struct Token {
   uint32_t partner = 0;                   // Open: index of its Close; Close: index of its Open
 
   bool is_ident(std::string_view t) const { return kind == TokenKind::Ident && text == t; }
-  bool is_punct(char c) const { return kind == TokenKind::Punct && text.size() == 1 && text[0] == c; }
+  bool is_punct(char c) const {
+    return kind == TokenKind::Punct && text.size() == 1 && text[0] == c;
+  }
   bool is_open(Delimiter d) const { return kind == TokenKind::Open && delimiter == d; }
   bool joint() const { return spacing == Spacing::Joint; }
 };

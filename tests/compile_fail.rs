@@ -35,9 +35,15 @@ fn check_fixture(compiler: &Compiler, fixture: &Path, bless: bool) -> Outcome {
         Ok(run) => run,
         Err(e) => return fail(e),
     };
-    if actual.errors.is_empty() {
+    if actual.success {
         return fail(format!(
             "compiled without errors{}",
+            indent_block("compiler output", &actual.raw_stderr)
+        ));
+    }
+    if actual.errors.is_empty() {
+        return fail(format!(
+            "failed only through lints, which are not compared{}",
             indent_block("compiler output", &actual.raw_stderr)
         ));
     }
@@ -139,7 +145,7 @@ fn million_byte_literal_is_measured_in_full() {
     let run = compiler
         .check_source("million_byte_literal", &source)
         .unwrap();
-    assert!(run.errors.is_empty(), "{}", run.errors.join("\n"));
+    assert!(run.success, "{}", run.raw_stderr);
 }
 
 #[test]
@@ -213,6 +219,8 @@ fn diagnostics_are_normalised() {
         r#"{"$message_type":"diagnostic","message":"unused variable: `x`","code":{"code":"unused_variables","explanation":null},"level":"warning","spans":[],"children":[],"rendered":"..."}"#,
         "\n",
         r#"{"$message_type":"diagnostic","message":"no variant named `Case0`","code":{"code":"E0599","explanation":"..."},"level":"error","spans":[{"line_start":2,"column_start":1,"is_primary":true}],"children":[],"rendered":"..."}"#,
+        "\n",
+        r#"{"$message_type":"diagnostic","message":"static of uninhabited type","code":{"code":"uninhabited_static","explanation":null},"level":"error","spans":[{"line_start":2,"column_start":1,"is_primary":true}],"children":[],"rendered":"..."}"#,
         "\n",
         r#"{"$message_type":"diagnostic","message":"aborting due to 3 previous errors","code":null,"level":"error","spans":[],"children":[],"rendered":"..."}"#,
         "\n",

@@ -123,6 +123,12 @@ fn calls_in_one_scope_do_not_collide() {
 }
 
 #[test]
+#[allow(
+    clippy::never_loop,
+    clippy::needless_match,
+    clippy::manual_unwrap_or,
+    clippy::manual_unwrap_or_default
+)]
 fn bodies_are_arbitrary_rust() {
     let mut seen = Vec::new();
     for &b in b"a;9" {

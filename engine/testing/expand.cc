@@ -34,8 +34,8 @@ std::string describe(const Result<TokenBuilder>& answer, const Lexed& input) {
 std::string run_macro(Macro macro, std::string_view source) {
   Lexed input(source);
   if (!input.ok()) return "lex error: " + input.error();
-  Result<TokenBuilder> answer = macro == Macro::MaxLen ? expand_max_len(input.buffer())
-                                                       : expand_match_byte(input.buffer());
+  Result<TokenBuilder> answer =
+      macro == Macro::MaxLen ? expand_max_len(input.buffer()) : expand_match_byte(input.buffer());
   return describe(answer, input);
 }
 

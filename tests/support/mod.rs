@@ -18,6 +18,8 @@ pub struct Compiler {
 pub struct Run {
     /// One entry per error, normalised as `diagnostics` describes.
     pub errors: Vec<String>,
+    /// Whether the compiler accepted the crate (lint errors make it fail, yet are not listed).
+    pub success: bool,
     pub raw_stderr: String,
 }
 
@@ -103,14 +105,18 @@ impl Compiler {
             .map_err(|e| format!("cannot run {}: {e}", self.rustc.display()))?;
         let raw_stderr = String::from_utf8_lossy(&output.stderr).into_owned();
         let errors = diagnostics(&raw_stderr);
-        if output.status.success() != errors.is_empty() {
+        let success = output.status.success();
+        if success && !errors.is_empty() {
             return Err(format!(
-                "the compiler exited with {} but reported {} errors:\n{raw_stderr}",
-                output.status,
+                "the compiler succeeded but reported {} errors:\n{raw_stderr}",
                 errors.len()
             ));
         }
-        Ok(Run { errors, raw_stderr })
+        Ok(Run {
+            errors,
+            success,
+            raw_stderr,
+        })
     }
 
     pub fn check_source(&self, name: &str, source: &str) -> Result<Run, String> {
@@ -169,8 +175,8 @@ fn contains(haystack: &[u8], needle: &[u8]) -> bool {
 
 /// The errors in the compiler's JSON output, one string per error: `error: message` (or
 /// `error[CODE]` for one of the compiler's own), then ` --> line:column` of the primary span when
-/// there is one, then `  help: message: ...` for a panic's message. Warnings, notes and the
-/// closing "aborting due to" line are left out; lines that are not JSON are skipped.
+/// there is one, then `  help: message: ...` for a panic's message. Lints, warnings, notes and
+/// the closing "aborting due to" line are left out; lines that are not JSON are skipped.
 pub fn diagnostics(stderr: &str) -> Vec<String> {
     let mut errors = Vec::new();
     for line in stderr.lines() {
@@ -187,11 +193,16 @@ pub fn diagnostics(stderr: &str) -> Vec<String> {
         }
         // The compiler words its own errors differently from one release to the next (stable and
         // nightly disagree already), so those are known by their code; the macros' messages,
-        // which have no code, are kept word for word.
+        // which have no code, are kept word for word. Lints (coded by name) are left out: which
+        // ones exist and which deny by default changes too (nightly denies `uninhabited_static`,
+        // 1.95 does not).
         let code = d
             .get("code")
             .and_then(|c| c.get("code"))
             .and_then(Json::as_str);
+        if code.is_some_and(|c| !is_error_code(c)) {
+            continue;
+        }
         let mut entry = match code {
             Some(code) => format!("error[{code}]"),
             None => format!("error: {message}"),
@@ -222,6 +233,11 @@ pub fn diagnostics(stderr: &str) -> Vec<String> {
         errors.push(entry);
     }
     errors
+}
+
+/// `E0599`, as opposed to a lint's name.
+fn is_error_code(code: &str) -> bool {
+    code.len() == 5 && code.starts_with('E') && code[1..].bytes().all(|b| b.is_ascii_digit())
 }
 
 /// Just enough JSON for the compiler's diagnostics.
