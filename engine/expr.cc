@@ -906,3 +906,5 @@ Result<Expr> parse_stmt_expr(ParseStream& s, bool& complete) {
 }
 
 }  // namespace tarvek
+
+#undef TV_RULE
