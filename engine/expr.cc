@@ -342,8 +342,6 @@ TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin,
   return node(ExprKind::Range, s, begin, attrs);
 }
 
-// Binary operators, casts, ranges and assignments after `lhs`, while they bind at least as
-// tightly as `min`.
 template <class T>
 Status as_status(Result<T> r) {
   if (!r.ok()) return std::move(r).error();
@@ -385,6 +383,8 @@ TV_RULE Status parse_rhs(ParseStream& s, Ctx ctx, const BinOp& op) {
   }
 }
 
+// Binary operators, casts, ranges and assignments after `lhs`, while they bind at least as
+// tightly as `min`. A chain of one precedence is this loop, not recursion.
 TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lhs) {
   const uint32_t begin = lhs.range.begin;
   const bool attrs = lhs.has_attrs;
@@ -404,14 +404,14 @@ TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lh
   return lhs;
 }
 
-// Prefix operators `-`, `!`, `*`, `&`, `&mut`, `&raw const`, `&raw mut`, then an atom with its
-// trailers. The outer attributes at `begin` are read already.
 // An atom and its trailers.
 TV_RULE Result<Expr> parse_operand(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs) {
   TV_ASSIGN(Expr atom, parse_atom(s, ctx, begin, attrs, nullptr));
   return parse_trailers(s, std::move(atom));
 }
 
+// Prefix operators `-`, `!`, `*`, `&`, `&mut`, `&raw const`, `&raw mut`, then an atom with its
+// trailers. The outer attributes at `begin` are read already.
 TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs) {
   ExprKind kind = ExprKind::Unary;
   if (punct_ahead(s, '-') || punct_ahead(s, '!') || punct_ahead(s, '*')) {

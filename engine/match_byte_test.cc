@@ -83,6 +83,45 @@ TEST(MatchByte, Expansions) {
     EXPECT_EQ(expand(c.input), c.expected) << c.input;
 }
 
+// Inputs the grammar accepts; only the bodies of the generated match arms are shown.
+std::string bodies(const std::string& source) {
+  const std::string text = run_macro(Macro::MatchByte, source);
+  std::string out;
+  for (size_t at = text.find("match __CASES"); at != std::string::npos;) {
+    const size_t arrow = text.find("=> ", at);
+    if (arrow == std::string::npos) break;
+    // The body group runs to its matching brace.
+    const size_t begin = arrow + 3;
+    size_t end = begin;
+    for (int depth = 0; end < text.size(); ++end) {
+      if (text[end] == '{') ++depth;
+      if (text[end] == '}' && --depth == 0) break;
+    }
+    if (!out.empty()) out += " , ";
+    out += text.substr(begin, end + 1 - begin);
+    at = end;
+  }
+  return out.empty() ? text : out;
+}
+
+TEST(MatchByte, AcceptedForms) {
+  const Case cases[] = {
+      {"x, | b'a' => 1", "{1}"},
+      {"x, b'a' => #[cold] { 1 }", "{# [cold] {1}}"},
+      {"#[cold] x, _ => 1", "{1}"},
+      {"x, b'a' => { a } _ => { b }", "{{a}} , {{b}}"},
+      {"x, b'a' => 1, _ => 2,", "{1} , {2}"},
+      {"x, b'a' => if c { 1 } else { 2 } b'b' => loop {} _ => match y { _ => 3 }",
+       "{if c {1} else {2}} , {loop {}} , {match y {_ => 3}}"},
+      {"x, b'a' => unsafe { f() } b'b' => 'l: { 1 } _ => const { 2 }",
+       "{unsafe {f ()}} , {'l : {1}} , {const {2}}"},
+      {"x, b'a' => |c| c + 1, _ => async move { 1 }", "{| c | c + 1} , {async move {1}}"},
+      {"x, b'a' => { 1 }.max(2), _ => { 3 }? + 1", "{{1} . max (2)} , {{3} ? + 1}"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bodies(c.input), c.expected) << c.input;
+}
+
 TEST(MatchByte, ErrorsAndStops) {
   const Case cases[] = {
       {"", "error: unexpected end of input, expected an expression @ call site"},
