@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "expr.h"
-#include "grammar_test_util.h"
+#include "testing/grammar.h"
 #include "stream.h"
 #include "testing/lexer.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "grammar_test_util.h"
+#include "testing/grammar.h"
 #include "stream.h"
 #include "testing/lexer.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "expr.h"
-#include "grammar_test_util.h"
+#include "testing/grammar.h"
 #include "stream.h"
 #include "testing/lexer.h"
 

@@ -1,16 +1,16 @@
 // Test helpers for the expression, arm and statement grammars: node shapes printed as the source
 // text they were read from.
-#ifndef TARVEK_ENGINE_GRAMMAR_TEST_UTIL_H_
-#define TARVEK_ENGINE_GRAMMAR_TEST_UTIL_H_
+#ifndef TARVEK_ENGINE_TESTING_GRAMMAR_H_
+#define TARVEK_ENGINE_TESTING_GRAMMAR_H_
 
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "error.h"
-#include "syntax.h"
-#include "testing/lexer.h"
-#include "token.h"
+#include "../error.h"
+#include "../syntax.h"
+#include "../token.h"
+#include "lexer.h"
 
 namespace tarvek::grammar_test {
 
@@ -152,4 +152,4 @@ inline std::string describe(const testing::Lexed& lx, const Error& e) {
 
 }  // namespace tarvek::grammar_test
 
-#endif  // TARVEK_ENGINE_GRAMMAR_TEST_UTIL_H_
+#endif  // TARVEK_ENGINE_TESTING_GRAMMAR_H_
