@@ -69,6 +69,10 @@ void TokenBuilder::string(std::string_view value, Span span) {
   push(TV_OP_STRING, span, value);
 }
 
+void TokenBuilder::parse_text(std::string_view source) {
+  push(TV_OP_PARSE, Span(), source);
+}
+
 void TokenBuilder::open(Delimiter delimiter, Span span) {
   push(TV_OP_OPEN, span, {});
   ops_.back().delimiter = static_cast<uint8_t>(delimiter);

@@ -28,6 +28,9 @@ class TokenBuilder {
   void literal(std::string_view text, Span span = Span());
   // A string literal (no suffix) whose value is `value`.
   void string(std::string_view value, Span span = Span());
+  // The tokens of a short source text, all with the call-site span. The shim lexes the text in
+  // one step, which is far cheaper for the compiler than the same tokens one by one.
+  void parse_text(std::string_view source);
   // A group: `open`, its contents, `close`. The span covers the delimiters and the whole group.
   void open(Delimiter delimiter, Span span = Span());
   void close();

@@ -148,16 +148,16 @@ TokenBuilder table_decl(const CaseTable& table) {
   out.literal("256");
   out.close();
   out.punct('=');
-  out.open(Delimiter::Bracket);
-  std::string variant;
+  // The 256 paths `Case::CaseN` are all call-site tokens, so they travel as one text.
+  std::string paths;
+  paths.reserve(table.size() * 16);
   for (size_t b = 0; b < table.size(); ++b) {
-    if (b > 0) out.punct(',');
-    variant = "Case";
-    variant += std::to_string(table[b]);
-    out.ident("Case");
-    out.op("::");
-    out.ident(variant);
+    if (b > 0) paths += ", ";
+    paths += "Case::Case";
+    paths += std::to_string(table[b]);
   }
+  out.open(Delimiter::Bracket);
+  out.parse_text(paths);
   out.close();
   out.punct(';');
   return out;

@@ -201,7 +201,7 @@ TEST(MatchByte, ArmSpans) {
       "Case1 1:4..1:13", "Case2 1:15..1:25", "Case3 1:31..1:36",
   };
   EXPECT_EQ(variant_spans, expected);
-  EXPECT_GT(call_site_idents, 256u);
+  EXPECT_GT(call_site_idents, 10u);
 }
 
 }  // namespace

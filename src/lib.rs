@@ -57,6 +57,7 @@ const TV_OP_LITERAL: u8 = 3;
 const TV_OP_STRING: u8 = 4;
 const TV_OP_OPEN: u8 = 5;
 const TV_OP_CLOSE: u8 = 6;
+const TV_OP_PARSE: u8 = 7;
 
 const TV_MACRO_MAX_LEN: u32 = 0;
 const TV_MACRO_MATCH_BYTE: u32 = 1;
@@ -308,9 +309,9 @@ fn rebuild(result: &ExpandResult, flat: &Flat) -> TokenStream {
         }
     };
 
-    // The innermost open group is last: its delimiter, span and the trees read so far.
-    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
-    let mut current: Vec<TokenTree> = Vec::new();
+    // The innermost open group is last: its delimiter, span and the tokens read so far.
+    let mut open: Vec<(Delimiter, Span, Level)> = Vec::new();
+    let mut current = Level::default();
     for op in result.ops() {
         let span = join(op.span_first, op.span_last);
         let op_text = || -> &str {
@@ -327,7 +328,7 @@ fn rebuild(result: &ExpandResult, flat: &Flat) -> TokenStream {
                     .unwrap_or_else(|| {
                         panic!("tarvek_macros: the engine copied no tree ({})", op.tree)
                     });
-                current.push(tree.clone());
+                current.trees.push(tree.clone());
             }
             TV_OP_IDENT => {
                 let name = op_text();
@@ -335,7 +336,7 @@ fn rebuild(result: &ExpandResult, flat: &Flat) -> TokenStream {
                     Some(raw) => Ident::new_raw(raw, span),
                     None => Ident::new(name, span),
                 };
-                current.push(ident.into());
+                current.trees.push(ident.into());
             }
             TV_OP_PUNCT => {
                 let mut chars = op_text().chars();
@@ -352,7 +353,7 @@ fn rebuild(result: &ExpandResult, flat: &Flat) -> TokenStream {
                 };
                 let mut punct = Punct::new(ch, spacing);
                 punct.set_span(span);
-                current.push(punct.into());
+                current.trees.push(punct.into());
             }
             TV_OP_LITERAL => {
                 let source = op_text();
@@ -360,12 +361,12 @@ fn rebuild(result: &ExpandResult, flat: &Flat) -> TokenStream {
                     panic!("tarvek_macros: the engine made an invalid literal {source:?}")
                 });
                 literal.set_span(span);
-                current.push(literal.into());
+                current.trees.push(literal.into());
             }
             TV_OP_STRING => {
                 let mut literal = Literal::string(op_text());
                 literal.set_span(span);
-                current.push(literal.into());
+                current.trees.push(literal.into());
             }
             TV_OP_OPEN => {
                 let delimiter = match op.delimiter {
@@ -382,9 +383,16 @@ fn rebuild(result: &ExpandResult, flat: &Flat) -> TokenStream {
                     panic!("tarvek_macros: the engine closed a group it never opened");
                 };
                 let inner = std::mem::replace(&mut current, parent);
-                let mut group = Group::new(delimiter, inner.into_iter().collect());
+                let mut group = Group::new(delimiter, inner.finish());
                 group.set_span(group_span);
-                current.push(group.into());
+                current.trees.push(group.into());
+            }
+            TV_OP_PARSE => {
+                let source = op_text();
+                let stream = source.parse::<TokenStream>().unwrap_or_else(|_| {
+                    panic!("tarvek_macros: the engine made text that does not lex {source:?}")
+                });
+                current.splice(stream);
             }
             kind => panic!("tarvek_macros: unknown engine operation {kind}"),
         }
@@ -392,5 +400,32 @@ fn rebuild(result: &ExpandResult, flat: &Flat) -> TokenStream {
     if !open.is_empty() {
         panic!("tarvek_macros: the engine left a group open");
     }
-    current.into_iter().collect()
+    current.finish()
+}
+
+/// The tokens of one group (or of the whole output) while they are rebuilt: single trees, and
+/// whole streams parsed from text, which are spliced in without being taken apart.
+#[derive(Default)]
+struct Level {
+    trees: Vec<TokenTree>,
+    streams: Vec<TokenStream>,
+}
+
+impl Level {
+    fn splice(&mut self, stream: TokenStream) {
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.drain(..).collect());
+        }
+        self.streams.push(stream);
+    }
+
+    fn finish(mut self) -> TokenStream {
+        if self.streams.is_empty() {
+            return self.trees.into_iter().collect();
+        }
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.into_iter().collect());
+        }
+        self.streams.into_iter().collect()
+    }
 }

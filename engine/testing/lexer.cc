@@ -612,6 +612,18 @@ std::string print_ops(const TokenBuilder& out, const Lexed& input) {
       case TV_OP_CLOSE:
         printer.close(op.delimiter);
         break;
+      case TV_OP_PARSE: {
+        // Printed as the tokens the compiler makes of the text.
+        Lexed parsed(op_text);
+        if (!parsed.ok()) {
+          printer.token("<text that does not lex: " + parsed.error() + ">", false);
+          break;
+        }
+        for (uint32_t i = 0; i < parsed.buffer().size(); i = parsed.buffer().tree_end(i)) {
+          print_copy(printer, parsed.buffer(), i);
+        }
+        break;
+      }
       default:  // identifiers and literals
         printer.token(op_text, false);
         break;
