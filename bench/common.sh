@@ -3,14 +3,15 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
 target_dir=${CARGO_TARGET_DIR:-$root/target}
 
-# Seconds, with millisecond precision, that "$@" takes.
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; "$@" >&2 || true; exit 1; }
-  end=$(date +%s%N)
-  echo "scale=3; ($end - $start) / 1000000000" | bc
+# "wall cpu": the seconds that the command "$@" takes, and its CPU seconds (user + system).
+timed() {
+  python3 bench/gen.py time "$@" || { echo "failed: $*" >&2; "$@" >&2 || true; exit 1; }
 }
+
+# Wall seconds only.
+seconds() { timed "$@" | cut -d' ' -f1; }
+
+minimum() { sort -n | head -n 1; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

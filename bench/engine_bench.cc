@@ -52,7 +52,7 @@ void run(benchmark::State& state, const std::string& source, uint32_t macro_id) 
 }
 
 void BM_Typical20Arms(benchmark::State& state) {
-  run(state, tarvek::bench::typical_call(10), TV_MACRO_MATCH_BYTE);
+  run(state, tarvek::bench::typical_call(0), TV_MACRO_MATCH_BYTE);
 }
 BENCHMARK(BM_Typical20Arms);
 
@@ -68,8 +68,9 @@ BENCHMARK(BM_Body10kTokens);
 
 // 20 arms whose bodies grow with the input: the time per token should stay flat.
 void BM_InputTokens(benchmark::State& state) {
+  // About 70 records of patterns and tails besides the bodies.
   const auto total = static_cast<size_t>(state.range(0));
-  run(state, tarvek::bench::typical_call(total / 20), TV_MACRO_MATCH_BYTE);
+  run(state, tarvek::bench::typical_call((total - 300) / 20), TV_MACRO_MATCH_BYTE);
 }
 BENCHMARK(BM_InputTokens)->Arg(1000)->Arg(10000)->Arg(100000);
 

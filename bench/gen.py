@@ -7,9 +7,14 @@
                            read from DIR/expansions (NUL-separated, in the order of DIR/inputs)
   gen.py dispatch DIR      DIR/dispatch.rs: one tokenizer loop with `match_byte!` and the same
                            loop with a plain `match`, timed against each other
+  gen.py time CMD...       runs CMD and prints its wall time and CPU time (user + system, all
+                           threads) in seconds; exits with CMD's status
 """
 import os
+import resource
+import subprocess
 import sys
+import time
 
 # A tokenizer's dispatch in 20 arms; `{k}` varies the bodies so that no two functions are equal.
 ARMS = [
@@ -212,7 +217,20 @@ def dispatch_crate(out):
         f.write(DISPATCH)
 
 
+def time_command(argv):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    status = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    print(f"{wall:.3f} {cpu:.3f}")
+    sys.exit(status)
+
+
 def main():
+    if sys.argv[1] == "time":
+        time_command(sys.argv[2:])
     cmd, out = sys.argv[1], sys.argv[2]
     if cmd == "compile":
         compile_crate(out, int(sys.argv[3]))

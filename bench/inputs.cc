@@ -7,17 +7,20 @@ namespace tarvek::bench {
 
 namespace {
 
-// 40 tokens of statements and expressions of the kinds arm bodies hold.
+// Statements and expressions of the kinds arm bodies hold: about kChunkTokens records (a group
+// counts twice).
 constexpr std::string_view kChunk =
     "let v = a + b * (c - 1); "
     "if v > 2 { f(v, &mut w) } else { g[v as usize] = 0; } "
     "n += t.next().map(|x| x * 2).unwrap_or(0); ";
 constexpr size_t kChunkTokens = 55;
 
+// `{ chunks tail }` of about `tokens` records; no chunk for 0.
 std::string body(size_t tokens, std::string_view tail) {
   std::string out = "{ ";
-  for (size_t n = 0; n == 0 || n < tokens; n += kChunkTokens)
+  for (size_t n = 0; n < tokens; n += kChunkTokens) {
     out += kChunk;
+  }
   out += tail;
   out += " }";
   return out;

@@ -8,7 +8,7 @@
 namespace tarvek::bench {
 
 // A tokenizer's dispatch in 20 arms (ranges, alternatives, single bytes, a binding last), each
-// body about `body_tokens` tokens long (at least one statement).
+// body about `body_tokens` tokens long; with 0, each body is one short expression.
 std::string typical_call(size_t body_tokens);
 // 254 single-byte arms and `_`: 255 arms, the most a call can have.
 std::string arms_255_call();

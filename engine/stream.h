@@ -23,7 +23,7 @@
 namespace tarvek {
 
 // Deeper nesting than this is a compile error instead of a stack overflow.
-inline constexpr uint32_t kMaxNesting = 1500;
+inline constexpr uint32_t kMaxNesting = 1000;
 
 struct ParseState {
   // The first token left unread inside a group whose contents a rule finished with.

@@ -31,7 +31,7 @@ enum Expect {
 }
 
 struct Case {
-    name: &'static str,
+    name: String,
     source: String,
     expect: Expect,
     /// The construct without the macro, compiled when the macro's run crashes.
@@ -119,7 +119,7 @@ fn cases() -> Vec<Case> {
             let deep = nested(open, "1", close, levels);
             for (place, scrutinee, body) in [("scrutinee", &*deep, "1"), ("body", "x", &*deep)] {
                 cases.push(Case {
-                    name: leak(format!("{place}_{what}_{levels}")),
+                    name: format!("{place}_{what}_{levels}"),
                     source: match_byte_fn(scrutinee, body),
                     expect: TOO_DEEP,
                     control: lexed_only(scrutinee, body),
@@ -133,15 +133,20 @@ fn cases() -> Vec<Case> {
     // Without a binding arm the table is indexed by `<scrutinee> as usize`: the parentheses keep
     // `as` off the last term.
     let (bytes, ones) = (format!("({})", chain("x", DEEP)), chain("1", DEEP));
-    for (name, scrutinee, body, expect) in [
-        ("scrutinee_unary_minus", &*minus, "1", TOO_DEEP),
-        ("body_unary_minus", "x", &*minus, TOO_DEEP),
-        ("scrutinee_binary_chain", &*bytes, "1", Expect::Compiles),
-        ("body_binary_chain", "x", &*ones, Expect::Compiles),
+    for (name, scrutinee, body, deep, expect) in [
+        ("scrutinee_unary_minus", &*minus, "1", &*minus, TOO_DEEP),
+        ("body_unary_minus", "x", &*minus, &*minus, TOO_DEEP),
+        (
+            "scrutinee_binary_chain",
+            &*bytes,
+            "1",
+            &*bytes,
+            Expect::Compiles,
+        ),
+        ("body_binary_chain", "x", &*ones, &*ones, Expect::Compiles),
     ] {
-        let deep = if scrutinee == "x" { body } else { scrutinee };
         cases.push(Case {
-            name: leak(format!("{name}_{DEEP}")),
+            name: format!("{name}_{DEEP}"),
             source: match_byte_fn(scrutinee, body),
             expect,
             control: plain_fn(deep),
@@ -167,7 +172,7 @@ fn cases() -> Vec<Case> {
         ),
     ] {
         cases.push(Case {
-            name,
+            name: name.to_owned(),
             control: String::new(),
             source: match_byte_fn(&scrutinee, &body),
             expect: Expect::Compiles,
@@ -180,7 +185,7 @@ fn cases() -> Vec<Case> {
     }
     arms.push_str("        _ => 0,\n    }\n}\n");
     cases.push(Case {
-        name: "arms_10000",
+        name: "arms_10000".to_owned(),
         source: arms,
         expect: Expect::Error("at most 255 arms"),
         control: String::new(),
@@ -188,7 +193,7 @@ fn cases() -> Vec<Case> {
 
     let mega = "a".repeat(1 << 20);
     cases.push(Case {
-        name: "max_len_1mb_literal",
+        name: "max_len_1mb_literal".to_owned(),
         source: format!(
             "mod words {{\n    tarvek_macros::_tarvek_internal_max_len!(\"ab\" \"{mega}\" _ \"c\");\n}}\n\
              const _: () = assert!(words::MAX_LENGTH == 1 << 20);\n"
@@ -199,13 +204,9 @@ fn cases() -> Vec<Case> {
     cases
 }
 
-fn leak(s: String) -> &'static str {
-    Box::leak(s.into_boxed_str())
-}
-
 /// Why `case` failed, or None when it held.
 fn judge(compiler: &Arc<Compiler>, case: &Case) -> Option<String> {
-    let name = case.name;
+    let name = &case.name;
     match compile(compiler, format!("limits_{name}"), case.source.clone()) {
         Outcome::Finished { errors } => match case.expect {
             Expect::Compiles if errors.is_empty() => None,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../abi.h"
+#include "../testing/lexer.h"
 
 namespace tarvek::fuzz {
 
@@ -106,6 +107,10 @@ inline Result expand_and_check(uint32_t macro_id, const std::vector<tv_in_token>
         if (t.empty()) fail("empty literal", i);
         break;
       case TV_OP_STRING:
+        break;
+      case TV_OP_PARSE:
+        // The shim hands this text to the compiler's lexer, which must accept it.
+        if (t.empty() || !testing::Lexed(t).ok()) fail("text that does not lex", i);
         break;
       case TV_OP_OPEN:
         if (op.delimiter > TV_NONE) fail("bad delimiter", i);
