@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "expr.h"
-#include "testing/grammar.h"
 #include "stream.h"
+#include "testing/grammar.h"
 #include "testing/lexer.h"
 
 namespace tarvek {
@@ -116,6 +116,7 @@ TEST(Arm, BodyExtent) {
       {"_ => {} (x) => 2", "[_ => {}] Block({}) | [(x) => 2] Lit(2)=2"},
       {"_ => {} [x] => 2", "[_ => {}] Block({}) | [[x] => 2] Lit(2)=2"},
       {"_ => {} ..=b'z' => 2", "[_ => {}] Block({}) | [..=b'z' => 2] Lit(2)=2"},
+      {"_ => {} | b'z' => 2", "[_ => {}] Block({}) | [| b'z' => 2] or/1 Lit(2)=2"},
       {"_ => { 1 } + 1", "expected pattern @ 1:12"},
       // An invisible group holding a block-like form ends the body the same way (and, not being
       // block-like itself, then needs a comma).
@@ -134,6 +135,13 @@ TEST(Arm, BodyExtent) {
       {"_ => S { a: 1 }, _ => 2", "[_ => S { a: 1 },] Struct(S { a: 1 }) | [_ => 2] Lit(2)=2"},
       {"_ => -{ 1 }, _ => 2", "[_ => -{ 1 },] Unary(-{ 1 }) | [_ => 2] Lit(2)=2"},
       {"_ => f(x)?, _ => 2", "[_ => f(x)?,] Try(f(x)?) | [_ => 2] Lit(2)=2"},
+      {"_ => || -> u8 { 1 }(), _ => 2",
+       "[_ => || -> u8 { 1 }(),] Call(|| -> u8 { 1 }()) | [_ => 2] Lit(2)=2"},
+      {"_ => || -> u8 { 1 } _ => 2", "expected `,` @ 1:21"},
+      {"b'a' => 0.., _ => 1", "[b'a' => 0..,] Range(0..) | [_ => 1] Lit(1)=1"},
+      {"b'a' => 0.. _ => 1", "expected `,` @ 1:13"},
+      {"_ => async ⟦{}⟧, _ => 2", "[_ => async ⟦{}⟧,] Async(async ⟦{}⟧) | [_ => 2] Lit(2)=2"},
+      {"_ => const ⟦{}⟧ _ => 2", "[_ => const ⟦{}⟧] Const(const ⟦{}⟧) | [_ => 2] Lit(2)=2"},
       // Attributes after `=>` belong to the body.
       {"b'a' => #[cold] { 1 }", "[b'a' => #[cold] { 1 }] #Block(#[cold] { 1 })"},
       {"b'a' => #[cold] { 1 } _ => 2",

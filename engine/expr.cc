@@ -158,10 +158,32 @@ bool keyword_ahead(const ParseStream& s, std::string_view word, uint32_t n = 0) 
 bool group_ahead(const ParseStream& s, Delimiter d, uint32_t n = 0) {
   return tree_ahead(s, n).is_open(d);
 }
-// `'a`: a label (or lifetime) is `'` joint to an identifier.
+// Index past the label at the cursor, or the cursor when there is none. A label is `'` joint to
+// an identifier, or an invisible group holding only one: a `$l:lifetime` fragment arrives so.
+uint32_t label_end(const ParseStream& s) {
+  const TokenBuffer& b = s.buffer();
+  const uint32_t begin = s.position();
+  uint32_t at = begin;
+  uint32_t stop = s.scope_end();
+  while (at < stop && b[at].is_open(Delimiter::None)) {
+    stop = b[at].partner;
+    ++at;
+    if (at < stop && b[at].is_open(Delimiter::None) && b.tree_end(at) != stop) return begin;
+  }
+  if (at + 1 >= stop || !b[at].is_punct('\'') || !b[at].joint() ||
+      b[at + 1].kind != TokenKind::Ident) {
+    return begin;
+  }
+  if (at == begin) return at + 2;
+  return at + 2 == stop ? b.tree_end(begin) : begin;
+}
 bool label_ahead(const ParseStream& s) {
-  const Token& quote = tree_ahead(s);
-  return quote.is_punct('\'') && quote.joint() && tree_ahead(s, 1).kind == TokenKind::Ident;
+  return label_end(s) != s.position();
+}
+void advance_label(ParseStream& s) {
+  const uint32_t end = label_end(s);
+  while (s.position() < end)
+    s.advance();
 }
 // `..` or `..=`, not the `...` that Rust rejects in expressions.
 bool range_op_ahead(const ParseStream& s) {
@@ -204,14 +226,15 @@ bool cannot_begin_expr(std::string_view word) {
 
 // Whether an expression can begin at the cursor: the optional operand of `return`, `break`,
 // `yield` and the end of a range. A brace group does not where struct literals are not allowed,
-// so that `for i in 0.. { }` keeps its body.
+// so that `for i in 0.. { }` keeps its body. Nor does `_`, which is an operand only on the left
+// of `=`: in `b'a' => 0.. _ => 1` the missing comma is at the `_`.
 bool can_begin_expr(const ParseStream& s, Ctx ctx) {
   const Token& t = tree_ahead(s);
   switch (t.kind) {
     case TokenKind::Literal:
       return true;
     case TokenKind::Ident:
-      return !cannot_begin_expr(t.text);
+      return !cannot_begin_expr(t.text) && t.text != "_";
     case TokenKind::Open:
       return t.delimiter != Delimiter::Brace || ctx.allow_struct;
     case TokenKind::Punct:
@@ -305,6 +328,7 @@ TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lh
 TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs);
 TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs);
 TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e);
+TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e);
 TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs,
                                 bool* inner_block_like);
 
@@ -484,6 +508,10 @@ TV_RULE Result<ExprKind> parse_dot_tail(ParseStream& s) {
 // Trailers: `?`, `.field`, `.method(..)`, `.await`, `.0`, calls and indexing.
 TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e) {
   if (!takes_trailers(e.kind)) return e;
+  return parse_trailer_chain(s, std::move(e));
+}
+
+TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e) {
   const uint32_t begin = e.range.begin;
   for (;;) {
     ExprKind kind;
@@ -657,8 +685,7 @@ TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
   ParseStream::Nesting nest(s);
   if (nest.too_deep()) return s.too_deep();
-  s.advance();
-  s.advance();
+  advance_label(s);
   if (!punct_ahead(s, ':') || op_ahead(s, "::")) return expected_here(s, ":");
   s.advance();
   if (keyword_ahead(s, "loop")) return parse_loop(s);
@@ -698,10 +725,13 @@ TV_RULE Status parse_closure_params(ParseStream& s) {
   }
 }
 
-// `async`? `move`? `|params|` or `||`, then a body, or `-> T` and a block.
+// `async`? `move`? `|params|` or `||`, then a body, or `-> T` and a block. A body after `-> T`
+// ends with its block, so the closure is an operand that trailers apply to: `|| -> u8 { 1 }()`
+// calls it; the kind returned is then that of the last trailer.
 TV_RULE Result<ExprKind> parse_closure(ParseStream& s, Ctx ctx) {
   ParseStream::Nesting nest(s);
   if (nest.too_deep()) return s.too_deep();
+  const uint32_t begin = s.position();
   if (keyword_ahead(s, "async")) s.advance();
   if (keyword_ahead(s, "move")) s.advance();
   if (op_ahead(s, "||")) {
@@ -716,26 +746,30 @@ TV_RULE Result<ExprKind> parse_closure(ParseStream& s, Ctx ctx) {
     s.advance_op("->");
     TV_TRY(parse_type(s));
     TV_TRY(parse_block_group(s));
-  } else {
-    TV_TRY(parse_expr_in(s, ctx));
+    TV_ASSIGN(const Expr e, parse_trailer_chain(s, node(ExprKind::Closure, s, begin, false)));
+    return e.kind;
   }
+  TV_TRY(parse_expr_in(s, ctx));
   return ExprKind::Closure;
 }
 
 // `return`, `yield` and `break` take an operand when one can begin; `break` and `continue` a label.
 TV_RULE Result<ExprKind> parse_jump(ParseStream& s, Ctx ctx, ExprKind kind) {
   s.advance();
-  if ((kind == ExprKind::Break || kind == ExprKind::Continue) && label_ahead(s)) {
-    s.advance();
-    s.advance();
-  }
+  if (kind == ExprKind::Break || kind == ExprKind::Continue) advance_label(s);
   if (kind != ExprKind::Continue && can_begin_expr(s, ctx)) TV_TRY(parse_expr_in(s, ctx));
   return kind;
 }
 
+// A brace group `n` tokens ahead, also one passed in an invisible group (a `$b:block` fragment:
+// `async $b` and `const $b` are valid Rust).
+bool block_ahead(const ParseStream& s, uint32_t n) {
+  return s.peek_token(n).is_open(Delimiter::Brace);
+}
+
 // `unsafe { }`, `const { }`, `try { }`.
 TV_RULE Result<ExprKind> parse_keyword_block(ParseStream& s, std::string_view word) {
-  if (!group_ahead(s, Delimiter::Brace, 1)) {
+  if (!block_ahead(s, 1)) {
     if (word != "unsafe") return s.error_here("expected an expression");
     s.advance();
     return expected_here(s, "{");
@@ -749,8 +783,7 @@ TV_RULE Result<ExprKind> parse_keyword_block(ParseStream& s, std::string_view wo
 
 // `async { }`, `async move { }`, or an async closure.
 TV_RULE Result<ExprKind> parse_async(ParseStream& s, Ctx ctx) {
-  const bool block = group_ahead(s, Delimiter::Brace, 1) ||
-                     (keyword_ahead(s, "move", 1) && group_ahead(s, Delimiter::Brace, 2));
+  const bool block = block_ahead(s, 1) || (keyword_ahead(s, "move", 1) && block_ahead(s, 2));
   if (!block) return parse_closure(s, ctx);
   s.advance();
   if (keyword_ahead(s, "move")) s.advance();
@@ -816,6 +849,7 @@ TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_bl
         case Delimiter::Brace:
           return parse_block_kind(s);
         case Delimiter::None:
+          if (label_ahead(s)) return parse_labeled(s);
           return parse_invisible(s, ctx, inner_block_like);
       }
       break;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "testing/grammar.h"
 #include "stream.h"
+#include "testing/grammar.h"
 #include "testing/lexer.h"
 
 namespace tarvek {
@@ -184,6 +184,12 @@ TEST(Expr, KindAndExtent) {
       {"|x| |y| x + y", "Closure(|x| |y| x + y)"},
       {"f(|x| x, 1)", "Call(f(|x| x, 1))"},
       {"a || |x| x", "Binary(a || |x| x)"},
+      // With a return type the body ends with its block, and the closure is an operand.
+      {"|| -> u8 { 1 }()", "Call(|| -> u8 { 1 }())"},
+      {"move |x: u8| -> u8 { x }.f()?", "Try(move |x: u8| -> u8 { x }.f()?)"},
+      {"|| -> u8 { 1 }[0] + 1", "Binary(|| -> u8 { 1 }[0] + 1)"},
+      {"|| { 1 }()", "Closure(|| { 1 }())"},
+      {"|| -> u8 { 1 }..", "Range(|| -> u8 { 1 }..)"},
       // Jumps.
       {"return", "Return(return)"},
       {"return x + 1", "Return(return x + 1)"},
@@ -215,6 +221,16 @@ TEST(Expr, KindAndExtent) {
       {"⟦m⟧!(x)", "Macro(⟦m⟧!(x))"},
       {"f(⟦x⟧)", "Call(f(⟦x⟧))"},
       {"⟦-1⟧ - 1", "Binary(⟦-1⟧ - 1)"},
+      // A block passed as a fragment after `async` and `const`.
+      {"async ⟦{ 1 }⟧", "Async(async ⟦{ 1 }⟧)"},
+      {"async move ⟦{ 1 }⟧", "Async(async move ⟦{ 1 }⟧)"},
+      {"const ⟦{ 1 }⟧", "Const(const ⟦{ 1 }⟧)"},
+      {"unsafe ⟦{ 1 }⟧", "Unsafe(unsafe ⟦{ 1 }⟧)"},
+      {"loop ⟦{ 1 }⟧", "Loop(loop ⟦{ 1 }⟧)"},
+      // `$l:lifetime` arrives in an invisible group.
+      {"⟦'a⟧: loop { break ⟦'a⟧ 1 }", "Loop(⟦'a⟧: loop { break ⟦'a⟧ 1 })"},
+      {"⟦⟦'a⟧⟧: { continue ⟦⟦'a⟧⟧ }", "Block(⟦⟦'a⟧⟧: { continue ⟦⟦'a⟧⟧ })"},
+      {"⟦'a⟧: while x {}", "While(⟦'a⟧: while x {})"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(whole(c.source, parse_expr), c.expected) << c.source;
@@ -233,6 +249,11 @@ TEST(Expr, StopsBeforeWhatCannotContinueIt) {
       {"a -> b", "Path(a) | -> b"},
       {"return, x", "Return(return) | , x"},
       {"break => 1", "Break(break) | => 1"},
+      {"return _", "Return(return) | _"},
+      {"x.., _ => 1", "Range(x..) | , _ => 1"},
+      {"a.. _ => 1", "Range(a..) | _ => 1"},
+      {"break ⟦'a⟧ 1, x", "Break(break ⟦'a⟧ 1) | , x"},
+      {"continue ⟦'a⟧, x", "Continue(continue ⟦'a⟧) | , x"},
       {"x ⟦+ 1⟧", "Path(x) | ⟦+ 1⟧"},
       {"x.0 ⟦.1⟧", "Field(x.0) | ⟦.1⟧"},
       {"x else", "Path(x) | else"},
@@ -308,6 +329,7 @@ TEST(Expr, Errors) {
       {"try x", "expected an expression @ 1:1"},
       {"'a: x", "expected a loop or a block after a label @ 1:5"},
       {"'a x", "expected `:` @ 1:4"},
+      {"⟦'a x⟧: {}", "expected `:` @ 1:5"},
       {"|| -> u8 1", "expected `{` @ 1:10"},
       {"|x x", "expected `|` @ 1:4"},
       {"move x", "expected `|` @ 1:6"},

@@ -99,25 +99,44 @@ Status parse_fragment(ParseStream& s) {
   });
 }
 
+// An invisible group that holds only a visibility (a `$v:vis` fragment): it is the start of the
+// item after the group, not a statement of its own.
+bool peek_visibility_group(const ParseStream& s) {
+  const TokenBuffer& b = s.buffer();
+  uint32_t at = s.position();
+  uint32_t stop = s.scope_end();
+  while (at < stop && b[at].is_open(Delimiter::None)) {
+    stop = b[at].partner;
+    ++at;
+  }
+  if (at == s.position() || at >= stop || !b[at].is_ident("pub")) return false;
+  const uint32_t next = at + 1;
+  return next == stop || (b[next].is_open(Delimiter::Parenthesis) && b.tree_end(next) == stop);
+}
+
 Status parse_stmt(ParseStream& s, bool fragment) {
   if (tree_ahead(s).is_punct(';')) {
     s.advance();
     return Status();
   }
-  if (tree_ahead(s).is_open(Delimiter::None) && (s.peek_keyword("let") || peek_item(s))) {
+  if (tree_ahead(s).is_open(Delimiter::None) && !peek_visibility_group(s) &&
+      (s.peek_keyword("let") || peek_item(s))) {
     return parse_fragment(s);
   }
   TV_TRY(parse_outer_attrs(s));
   if (s.peek_keyword("let")) return parse_local(s, fragment);
   if (peek_item(s)) return parse_item(s);
   bool complete = false;
-  TV_TRY(parse_stmt_expr(s, complete));
+  TV_ASSIGN(const Expr expr, parse_stmt_expr(s, complete));
   if (tree_ahead(s).is_punct(';')) {
     s.advance();
     return Status();
   }
-  // The tail expression needs no `;`, nor does a block-like statement.
-  if (complete || s.is_empty()) return Status();
+  // The tail expression needs no `;`, nor does a block-like statement, nor an invisible group
+  // that nothing after it continued: it may be a whole statement passed on as `$s:stmt`.
+  const bool lone_group =
+      expr.kind == ExprKind::Group && s.buffer().tree_end(expr.range.begin) == expr.range.end;
+  if (complete || s.is_empty() || lone_group) return Status();
   return expected_here(s, ";");
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "expr.h"
-#include "testing/grammar.h"
 #include "stream.h"
+#include "testing/grammar.h"
 #include "testing/lexer.h"
 
 namespace tarvek {
@@ -58,6 +58,8 @@ TEST(Stmt, AcceptedBlocks) {
       "match x {}.f()",
       "if a { b } else { c }?; 1",
       "{ 1 }.0",
+      "|| -> u8 { 1 }(); || -> u8 { 1 }.max(2)",
+      "async ⟦{}⟧; const ⟦{}⟧ 1",
       // Macro calls: braces end the statement, other delimiters need `;` unless at the end.
       "m!{} m!(); m![]",
       "m!{}.f(); 1",
@@ -101,6 +103,12 @@ TEST(Stmt, AcceptedBlocks) {
       "⟦{ 1 }⟧ 2",
       "⟦x⟧; 2",
       "⟦⟧ fn f() {}",
+      // `$s:stmt`: nothing after the group continues it, so it needs no `;`.
+      "⟦f()⟧ 1",
+      "⟦f()⟧ - 1",
+      // `$v:vis` belongs to the item after it.
+      "⟦pub(crate)⟧ fn f() {} ⟦pub⟧ struct S; ⟦pub(in a::b)⟧ const X: u8 = 1; 1",
+      "⟦⟦pub(super)⟧⟧ fn f() {}",
   };
   for (const char* source : sources) {
     EXPECT_EQ(block_of(source), "ok") << source;
@@ -134,6 +142,8 @@ TEST(Stmt, RejectedBlocks) {
       {"#[a]", "unexpected end of input, expected an expression @ call site"},
       {"1 #![a]", "expected `;` @ 1:3"},
       {"match x {} + 1", "expected an expression @ 1:12"},
+      {"⟦x⟧.f() 1", "expected `;` @ 1:9"},
+      {"⟦pub⟧ 1", "expected an item @ 1:7"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(block_of(c.source), c.expected) << c.source;
