@@ -12,6 +12,7 @@ namespace tarvek {
 namespace {
 
 using grammar_test::describe;
+using grammar_test::repeat;
 using grammar_test::shape;
 using grammar_test::source_of;
 using testing::Lexed;
@@ -341,14 +342,6 @@ TEST(Expr, Errors) {
   for (const Case& c : cases) {
     EXPECT_EQ(whole(c.source, parse_expr), c.expected) << c.source;
   }
-}
-
-std::string repeat(std::string_view piece, size_t n) {
-  std::string out;
-  out.reserve(piece.size() * n);
-  for (size_t i = 0; i < n; ++i)
-    out.append(piece);
-  return out;
 }
 
 constexpr size_t kDeep = 100000;

@@ -13,6 +13,7 @@ namespace tarvek {
 namespace {
 
 using grammar_test::describe;
+using grammar_test::repeat;
 using grammar_test::source_of;
 using testing::Lexed;
 
@@ -229,14 +230,6 @@ TEST(Stmt, PeekItem) {
     ParseState state;
     EXPECT_FALSE(peek_item(ParseStream(lx.buffer(), state))) << source;
   }
-}
-
-std::string repeat(std::string_view piece, size_t n) {
-  std::string out;
-  out.reserve(piece.size() * n);
-  for (size_t i = 0; i < n; ++i)
-    out.append(piece);
-  return out;
 }
 
 // Nested blocks and statements deeper than the limit are an error; a long run of statements is

@@ -150,6 +150,15 @@ inline std::string describe(const testing::Lexed& lx, const Error& e) {
   return e.message + " @ " + lx.where(e.start);
 }
 
+// `piece` written `n` times, for inputs nested or repeated past the parser's limits.
+inline std::string repeat(std::string_view piece, size_t n) {
+  std::string out;
+  out.reserve(piece.size() * n);
+  for (size_t i = 0; i < n; ++i)
+    out.append(piece);
+  return out;
+}
+
 }  // namespace tarvek::grammar_test
 
 #endif  // TARVEK_ENGINE_TESTING_GRAMMAR_H_
