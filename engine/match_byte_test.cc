@@ -142,6 +142,8 @@ TEST(MatchByte, ErrorsAndStops) {
       {"x, b'a' if c => 1, _ 2", "stop: match_byte doesn't support guards"},
       {"x, _ 2, b'a' if c => 1", "error: expected `=>` @ 1:6"},
       {"x, b'a' if c => 1 _ => 2", "error: expected `,` @ 1:19"},
+      // Inside a body's own group, missing punctuation sits at the group's closing delimiter.
+      {"x, _ => match y { 1 }", "error: expected `=>` @ 1:21"},
       {"x, 'a' => 1", "stop: Found a pattern that wasn't a byte"},
       {"x, 97 => 1", "stop: Found a pattern that wasn't a byte"},
       {"x, -1 => 1", "stop: Found a pattern that wasn't a byte"},

@@ -121,26 +121,21 @@ void ParseStream::record_leftover() {
   // Look into invisible groups for the first real token; the innermost group holding it decides
   // the message.
   const TokenBuffer& b = *buffer_;
-  int invisible_depth = 0;
   uint32_t i = pos_;
-  while (i < end_) {
-    const Token& t = b[i];
-    if (t.kind == TokenKind::Open && t.delimiter == Delimiter::None) {
-      ++invisible_depth;
-      ++i;
-    } else if (t.kind == TokenKind::Close) {
-      // Also the end of an invisible group entered before the cursor.
-      if (invisible_depth > 0) --invisible_depth;
-      ++i;
-    } else {
-      break;
-    }
+  while (i < end_ && (b[i].kind == TokenKind::Close ||
+                      (b[i].kind == TokenKind::Open && b[i].delimiter == Delimiter::None))) {
+    ++i;
   }
   if (i >= end_) {
     state_->leftover = Error::at(b[pos_].span, "unexpected token");
     return;
   }
-  const Delimiter innermost = invisible_depth > 0 ? Delimiter::None : scope_;
+  // An invisible group holds the token when a Close follows it at its own level before the
+  // scope ends: the group was entered by this walk or by a token read before the cursor.
+  uint32_t j = i;
+  while (j < end_ && b[j].kind != TokenKind::Close)
+    j = b.tree_end(j);
+  const Delimiter innermost = j < end_ ? Delimiter::None : scope_;
   state_->leftover = Error::at(b.error_span(i), leftover_message(innermost));
 }
 
@@ -165,7 +160,9 @@ Error ParseStream::expected(std::string_view tok) const {
   std::string text = "expected `";
   text.append(tok);
   text.push_back('`');
-  return Error::at(is_empty() ? kCallSite : span_here(), std::move(text));
+  // For the whole input the end-of-input span is the call site; inside a group, its closing
+  // delimiter.
+  return Error::at(is_empty() ? end_span_ : span_here(), std::move(text));
 }
 
 Status finish_all(ParseStream& stream, ParseState& state) {

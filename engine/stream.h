@@ -105,7 +105,8 @@ class ParseStream {
   // An error at the current position: at the next token (a delimited group's opening delimiter),
   // or, when the scope is empty, "unexpected end of input, " + message at the end-of-input span.
   Error error_here(std::string_view message) const;
-  // "expected `tok`" at the next token, or at the call site when the scope is empty.
+  // "expected `tok`" at the next token, or at the end-of-input span when the scope is empty
+  // (without the end-of-input prefix).
   Error expected(std::string_view tok) const;
   // The error for nesting deeper than kMaxNesting.
   Error too_deep() const { return error_here("nesting is too deep"); }

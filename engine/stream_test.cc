@@ -51,6 +51,8 @@ TEST(ParseAll, LeftoversAndErrors) {
       {"[a b]", "unexpected token, expected `]` @ 1:4"},
       {"[a (b)]", "unexpected token, expected `]` @ 1:4"},
       {"(a ⟦b⟧)", "unexpected token @ 1:5"},
+      {"(⟦a b⟧)", "unexpected token @ 1:5"},
+      {"(⟦⟦a⟧ b⟧ c)", "unexpected token @ 1:7"},
       {"((a b) c)", "unexpected token, expected `)` @ 1:5"},
       {"(a) b", "unexpected token @ 1:5"},
       {",", "expected identifier @ 1:1"},
@@ -89,9 +91,9 @@ TEST(ParseStream, ExpectedSitsAtTokenOrCallSite) {
   ParseStream s(ok.buffer(), state);
   EXPECT_EQ(describe(ok, s.expected(",")), "expected `,` @ 1:1");
   Status inside = s.parse_group([&](ParseStream& in) -> Status {
-    // Inside an empty group the missing punctuation sits at the call site, while an error made
-    // at the current position sits at the closing delimiter.
-    EXPECT_EQ(describe(ok, in.expected("=>")), "expected `=>` @ call site");
+    // Inside a group both sit at its closing delimiter; only the error made at the current
+    // position takes the end-of-input prefix.
+    EXPECT_EQ(describe(ok, in.expected("=>")), "expected `=>` @ 1:3");
     EXPECT_EQ(describe(ok, in.error_here("expected an expression")),
               "unexpected end of input, expected an expression @ 1:3");
     return Status();
