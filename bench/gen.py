@@ -118,69 +118,7 @@ fn text(len: usize) -> Vec<u8> {
     out
 }
 
-#[inline(never)]
-fn with_match_byte(input: &[u8]) -> Counts {
-    let mut c = Counts::default();
-    let mut i = 0;
-    while i < input.len() {
-        let b = input[i];
-        i += 1;
-        tarvek_macros::match_byte! { b,
-            b'a'..=b'z' | b'A'..=b'Z' | b'_' => {
-                while i < input.len() && (input[i].is_ascii_alphanumeric() || input[i] == b'_') { i += 1; }
-                c.idents += 1;
-            }
-            b'0'..=b'9' => {
-                while i < input.len() && input[i].is_ascii_digit() { i += 1; }
-                c.numbers += 1;
-            }
-            b' ' | b'\t' | b'\n' | b'\r' => { c.spaces += 1; }
-            b'"' => {
-                while i < input.len() && input[i] != b'"' { i += 1; }
-                i += 1;
-                c.strings += 1;
-            }
-            b'(' | b')' | b'{' | b'}' | b'[' | b']' | b';' | b':' | b',' | b'.' => { c.puncts += 1; }
-            b'+' | b'-' | b'*' | b'/' | b'%' | b'<' | b'>' | b'=' | b'!' | b'&' | b'|' | b'^' | b'~' | b'?' => { c.puncts += 2; }
-            b'#' | b'@' | b'$' => { c.puncts += 3; }
-            _ => { c.other += 1; }
-        }
-    }
-    c
-}
-
-#[inline(never)]
-fn with_plain_match(input: &[u8]) -> Counts {
-    let mut c = Counts::default();
-    let mut i = 0;
-    while i < input.len() {
-        let b = input[i];
-        i += 1;
-        match b {
-            b'a'..=b'z' | b'A'..=b'Z' | b'_' => {
-                while i < input.len() && (input[i].is_ascii_alphanumeric() || input[i] == b'_') { i += 1; }
-                c.idents += 1;
-            }
-            b'0'..=b'9' => {
-                while i < input.len() && input[i].is_ascii_digit() { i += 1; }
-                c.numbers += 1;
-            }
-            b' ' | b'\t' | b'\n' | b'\r' => { c.spaces += 1; }
-            b'"' => {
-                while i < input.len() && input[i] != b'"' { i += 1; }
-                i += 1;
-                c.strings += 1;
-            }
-            b'(' | b')' | b'{' | b'}' | b'[' | b']' | b';' | b':' | b',' | b'.' => { c.puncts += 1; }
-            b'+' | b'-' | b'*' | b'/' | b'%' | b'<' | b'>' | b'=' | b'!' | b'&' | b'|' | b'^' | b'~' | b'?' => { c.puncts += 2; }
-            b'#' | b'@' | b'$' => { c.puncts += 3; }
-            _ => { c.other += 1; }
-        }
-    }
-    c
-}
-
-fn best_of(rounds: usize, input: &[u8], f: fn(&[u8]) -> Counts) -> (f64, Counts) {
+@LOOPS@fn best_of(rounds: usize, input: &[u8], f: fn(&[u8]) -> Counts) -> (f64, Counts) {
     let mut best = f64::MAX;
     let mut counts = Counts::default();
     for _ in 0..rounds {
@@ -212,9 +150,53 @@ fn main() {
 """
 
 
+# The arms of both loops: one list, so the two dispatch on exactly the same patterns.
+DISPATCH_ARMS = r"""            b'a'..=b'z' | b'A'..=b'Z' | b'_' => {
+                while i < input.len() && (input[i].is_ascii_alphanumeric() || input[i] == b'_') { i += 1; }
+                c.idents += 1;
+            }
+            b'0'..=b'9' => {
+                while i < input.len() && input[i].is_ascii_digit() { i += 1; }
+                c.numbers += 1;
+            }
+            b' ' | b'\t' | b'\n' | b'\r' => { c.spaces += 1; }
+            b'"' => {
+                while i < input.len() && input[i] != b'"' { i += 1; }
+                i += 1;
+                c.strings += 1;
+            }
+            b'(' | b')' | b'{' | b'}' | b'[' | b']' | b';' | b':' | b',' | b'.' => { c.puncts += 1; }
+            b'+' | b'-' | b'*' | b'/' | b'%' | b'<' | b'>' | b'=' | b'!' | b'&' | b'|' | b'^' | b'~' | b'?' => { c.puncts += 2; }
+            b'#' | b'@' | b'$' => { c.puncts += 3; }
+            _ => { c.other += 1; }
+"""
+
+DISPATCH_LOOP = """#[inline(never)]
+fn {name}(input: &[u8]) -> Counts {{
+    let mut c = Counts::default();
+    let mut i = 0;
+    while i < input.len() {{
+        let b = input[i];
+        i += 1;
+        {head}
+@ARMS@        }}
+    }}
+    c
+}}
+
+"""
+
+
 def dispatch_crate(out):
+    loops = "".join(
+        DISPATCH_LOOP.format(name=name, head=head).replace("@ARMS@", DISPATCH_ARMS)
+        for name, head in (
+            ("with_match_byte", "tarvek_macros::match_byte! { b,"),
+            ("with_plain_match", "match b {"),
+        )
+    )
     with open(os.path.join(out, "dispatch.rs"), "w") as f:
-        f.write(DISPATCH)
+        f.write(DISPATCH.replace("@LOOPS@", loops))
 
 
 def time_command(argv):
