@@ -1,6 +1,7 @@
 // The C interface: records in, one result out. Every exception stops here.
 #include "abi.h"
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <string>
@@ -8,6 +9,28 @@
 
 #include "expansion.h"
 #include "token.h"
+
+// src/lib.rs restates the records and asserts the same figures, so drift fails both builds.
+static_assert(sizeof(tv_in_token) == 24 && alignof(tv_in_token) == 4, "tv_in_token size");
+static_assert(offsetof(tv_in_token, kind) == 0, "tv_in_token.kind");
+static_assert(offsetof(tv_in_token, delimiter) == 1, "tv_in_token.delimiter");
+static_assert(offsetof(tv_in_token, spacing) == 2, "tv_in_token.spacing");
+static_assert(offsetof(tv_in_token, reserved) == 3, "tv_in_token.reserved");
+static_assert(offsetof(tv_in_token, text_offset) == 4, "tv_in_token.text_offset");
+static_assert(offsetof(tv_in_token, text_len) == 8, "tv_in_token.text_len");
+static_assert(offsetof(tv_in_token, span) == 12, "tv_in_token.span");
+static_assert(offsetof(tv_in_token, open_span) == 16, "tv_in_token.open_span");
+static_assert(offsetof(tv_in_token, close_span) == 20, "tv_in_token.close_span");
+static_assert(sizeof(tv_out_op) == 24 && alignof(tv_out_op) == 4, "tv_out_op size");
+static_assert(offsetof(tv_out_op, kind) == 0, "tv_out_op.kind");
+static_assert(offsetof(tv_out_op, delimiter) == 1, "tv_out_op.delimiter");
+static_assert(offsetof(tv_out_op, spacing) == 2, "tv_out_op.spacing");
+static_assert(offsetof(tv_out_op, reserved) == 3, "tv_out_op.reserved");
+static_assert(offsetof(tv_out_op, tree) == 4, "tv_out_op.tree");
+static_assert(offsetof(tv_out_op, span_first) == 8, "tv_out_op.span_first");
+static_assert(offsetof(tv_out_op, span_last) == 12, "tv_out_op.span_last");
+static_assert(offsetof(tv_out_op, text_offset) == 16, "tv_out_op.text_offset");
+static_assert(offsetof(tv_out_op, text_len) == 20, "tv_out_op.text_len");
 
 struct tv_result {
   uint32_t status = TV_STATUS_EXPANSION;
@@ -49,6 +72,10 @@ std::unique_ptr<tv_result> expand(uint32_t macro_id, const tv_in_token* tokens, 
 }  // namespace
 
 extern "C" {
+
+uint32_t tv_abi_version() {
+  return TV_ABI_VERSION;
+}
 
 tv_result* tv_expand(uint32_t macro_id, const tv_in_token* tokens, size_t count, const char* text,
                      size_t text_len) {

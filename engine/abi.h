@@ -64,7 +64,14 @@ typedef struct tv_out_op {
 enum { TV_MACRO_MAX_LEN = 0, TV_MACRO_MATCH_BYTE = 1 };
 enum { TV_STATUS_EXPANSION = 0, TV_STATUS_STOP = 1 };
 
+/* Raise on every change to a constant, record or function here: the shim states the version it
+ * was written against and refuses an engine that answers another. */
+#define TV_ABI_VERSION 1u
+
 typedef struct tv_result tv_result;
+
+/* TV_ABI_VERSION as this engine was built. */
+uint32_t tv_abi_version(void);
 
 /* Expands one macro call. Returns NULL only when not even the result could be allocated. */
 tv_result* tv_expand(uint32_t macro_id, const tv_in_token* tokens, size_t count, const char* text,

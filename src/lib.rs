@@ -65,6 +65,8 @@ const TV_MACRO_MATCH_BYTE: u32 = 1;
 const TV_STATUS_EXPANSION: u32 = 0;
 const TV_STATUS_STOP: u32 = 1;
 
+const TV_ABI_VERSION: u32 = 1;
+
 #[repr(C)]
 #[derive(Clone, Copy, Default)]
 struct TvInToken {
@@ -93,12 +95,38 @@ struct TvOutOp {
     text_len: u32,
 }
 
+// The same figures as the static_asserts in engine/abi.cc, so drift fails both builds.
+const _: () = {
+    use std::mem::{align_of, offset_of, size_of};
+    assert!(size_of::<TvInToken>() == 24 && align_of::<TvInToken>() == 4);
+    assert!(offset_of!(TvInToken, kind) == 0);
+    assert!(offset_of!(TvInToken, delimiter) == 1);
+    assert!(offset_of!(TvInToken, spacing) == 2);
+    assert!(offset_of!(TvInToken, reserved) == 3);
+    assert!(offset_of!(TvInToken, text_offset) == 4);
+    assert!(offset_of!(TvInToken, text_len) == 8);
+    assert!(offset_of!(TvInToken, span) == 12);
+    assert!(offset_of!(TvInToken, open_span) == 16);
+    assert!(offset_of!(TvInToken, close_span) == 20);
+    assert!(size_of::<TvOutOp>() == 24 && align_of::<TvOutOp>() == 4);
+    assert!(offset_of!(TvOutOp, kind) == 0);
+    assert!(offset_of!(TvOutOp, delimiter) == 1);
+    assert!(offset_of!(TvOutOp, spacing) == 2);
+    assert!(offset_of!(TvOutOp, reserved) == 3);
+    assert!(offset_of!(TvOutOp, tree) == 4);
+    assert!(offset_of!(TvOutOp, span_first) == 8);
+    assert!(offset_of!(TvOutOp, span_last) == 12);
+    assert!(offset_of!(TvOutOp, text_offset) == 16);
+    assert!(offset_of!(TvOutOp, text_len) == 20);
+};
+
 #[repr(C)]
 struct TvResult {
     _opaque: [u8; 0],
 }
 
 extern "C" {
+    fn tv_abi_version() -> u32;
     fn tv_expand(
         macro_id: u32,
         tokens: *const TvInToken,
@@ -259,6 +287,14 @@ fn index32(n: usize) -> u32 {
 }
 
 fn expand(macro_id: u32, input: TokenStream) -> TokenStream {
+    // SAFETY: takes nothing and returns a constant.
+    let version = unsafe { tv_abi_version() };
+    if version != TV_ABI_VERSION {
+        panic!(
+            "tarvek_macros: the engine has interface version {version}, this shim expects \
+             {TV_ABI_VERSION}; build both from one source tree"
+        );
+    }
     let flat = Flat::from_stream(input);
     // SAFETY: the records and the text stay alive and unchanged for the whole call.
     let result = unsafe {
