@@ -1,7 +1,7 @@
-//! Procedural macros for hand-written tokenizers.
-//!
-//! The macros themselves live in the C++ engine under `engine/`; this file only moves tokens
-//! across the C interface of `engine/abi.h` and back.
+// The crate's documentation is the users' guide, README.md. The macros themselves live in the
+// C++ engine under `engine/`; this file only moves tokens across the C interface of
+// `engine/abi.h` and back.
+#![doc = include_str!("../README.md")]
 #![cfg_attr(tarvek_span_join_gated, feature(proc_macro_span))]
 
 use proc_macro::{
