@@ -1,15 +1,16 @@
 //! Builds the C++ engine into a static library and links it into the proc-macro.
 //!
 //! Only the standard library is used here: the crate has no dependencies, so this does by hand
-//! what a build helper crate would do (one compiler process per source file under cargo's
-//! jobserver, then `ar`), with the same environment variables.
+//! what a build helper crate would do (compiler processes under cargo's jobserver, then `ar`),
+//! reading the same environment variables. The code is kept plain (loops rather than iterator
+//! chains, one argument type) because compiling this file is on the critical path of every
+//! clean build.
 //!
 //! A proc-macro runs inside the compiler, so the engine is always built for the host: `CXX`,
 //! `CXXFLAGS`, `AR` and `CXXSTDLIB` are looked up as `VAR_<host>`, `VAR_<host_with_underscores>`,
 //! `HOST_VAR`, then `VAR`.
 
 use std::env;
-use std::ffi::OsString;
 use std::fs::{self, File};
 use std::io::{self, Read, Write};
 use std::mem::ManuallyDrop;
@@ -33,56 +34,56 @@ fn main() {
     let manifest_dir =
         PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
-    let host = env::var("HOST")
-        .or_else(|_| env::var("TARGET"))
-        .unwrap_or_default();
+    let host = match env::var("HOST") {
+        Ok(host) => host,
+        Err(_) => env::var("TARGET").unwrap_or_default(),
+    };
     if host.ends_with("-msvc") {
         fail(&format!(
             "tarvek_macros cannot be built for the host `{host}`: its build needs a \
              GCC-compatible C++17 compiler (g++ or clang) and `ar`, so use a `*-gnu` toolchain."
         ));
     }
-    let vars = HostVars { host: &host };
 
-    let sources = engine_sources(&manifest_dir.join("engine")).unwrap_or_else(|e| {
-        fail(&format!(
+    let cxx = tool(host_var(&host, "CXX"), "c++");
+    let ar = tool(host_var(&host, "AR"), "ar");
+    let flags = words(&host_var(&host, "CXXFLAGS").unwrap_or_default());
+    let stdlib = host_var(&host, "CXXSTDLIB");
+
+    let sources = match engine_sources(&manifest_dir.join("engine")) {
+        Ok(sources) if sources.is_empty() => {
+            fail("tarvek_macros: no engine sources found in engine/")
+        }
+        Ok(sources) => sources,
+        Err(e) => fail(&format!(
             "tarvek_macros: cannot read the engine sources: {e}"
-        ));
-    });
-    if sources.is_empty() {
-        fail("tarvek_macros: no engine sources found in engine/");
+        )),
+    };
+    let mut jobs = match plan_units(&sources, &out_dir) {
+        Ok(units) => units,
+        Err(e) => fail(&format!("tarvek_macros: cannot write to OUT_DIR: {e}")),
+    };
+    // The largest unit first: the last one to finish bounds the whole step. The probes are short
+    // and go right after it, so they never end up last.
+    let probes = span_join_probes(&out_dir);
+    let probes_at = 1;
+    let probes_end = probes_at + probes.len();
+    for (i, probe) in probes.into_iter().enumerate() {
+        jobs.insert(probes_at + i, probe);
     }
 
-    let cxx = vars.tool("CXX", "c++");
-    let ar = vars.tool("AR", "ar");
-    let flags = vars.flags("CXXFLAGS");
-    let stdlib = vars.get("CXXSTDLIB");
+    let results = run_jobs(&jobs, &cxx, &flags);
 
-    // The largest units first: the last one to finish bounds the whole step. The probes are
-    // short and go right after the largest unit, so they never end up last.
-    let mut jobs: Vec<Job> = sources
-        .iter()
-        .map(|(source, _)| Job::Compile {
-            object: out_dir
-                .join(source.file_stem().expect("source file name"))
-                .with_extension("o"),
-            source: source.clone(),
-        })
-        .collect();
-    let probes = span_join_probes(&out_dir);
-    let at = jobs.len().min(1);
-    jobs.splice(at..at, probes);
-
-    let runner = Runner {
-        cxx: &cxx,
-        flags: &flags,
-    };
-    let results = run_jobs(&jobs, |job| runner.run(job));
-
+    let mut objects = Vec::new();
     let mut failed = 0;
-    for (job, result) in jobs.iter().zip(&results) {
-        if let Job::Compile { source, .. } = job {
-            if !report_compile(&cxx, source, result) {
+    for (i, result) in results.iter().enumerate() {
+        if (probes_at..probes_end).contains(&i) {
+            continue;
+        }
+        for (source, object, output) in result {
+            if report_compile(&cxx, source, output) {
+                objects.push(object.as_path());
+            } else {
                 failed += 1;
             }
         }
@@ -93,103 +94,83 @@ fn main() {
             sources.len()
         ));
     }
-
-    let objects: Vec<&Path> = jobs
-        .iter()
-        .filter_map(|job| match job {
-            Job::Compile { object, .. } => Some(object.as_path()),
-            Job::Probe { .. } => None,
-        })
-        .collect();
     archive(&ar, &objects, &out_dir.join("libtarvek_engine.a"));
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=tarvek_engine");
-    let runtime = match stdlib {
-        // Set but empty: the flags or the toolchain bring the runtime themselves.
-        Some(lib) => lib.to_string_lossy().into_owned(),
-        None => match env::var("CARGO_CFG_TARGET_OS").unwrap_or_default().as_str() {
+    // Set but empty: the flags or the toolchain bring the runtime themselves.
+    let runtime = stdlib.unwrap_or_else(|| {
+        match env::var("CARGO_CFG_TARGET_OS").unwrap_or_default().as_str() {
             "macos" | "ios" | "freebsd" | "openbsd" => "c++".to_owned(),
             _ => "stdc++".to_owned(),
-        },
-    };
+        }
+    });
     if !runtime.is_empty() {
         println!("cargo:rustc-link-lib=dylib={runtime}");
     }
 
-    let passed = |name: &str| {
-        jobs.iter().zip(&results).any(|(job, result)| {
-            matches!(job, Job::Probe { name: n, .. } if *n == name)
-                && matches!(result, Ok(out) if out.status.success())
-        })
+    let passed = |i: usize| {
+        i < probes_end
+            && matches!(results[i].first(), Some((_, _, Ok(out))) if out.status.success())
     };
-    if passed(PROBE_PLAIN) {
+    if passed(probes_at) {
         println!("cargo:rustc-cfg=tarvek_span_join");
-    } else if passed(PROBE_GATED) {
+    } else if passed(probes_at + 1) {
         println!("cargo:rustc-cfg=tarvek_span_join");
         println!("cargo:rustc-cfg=tarvek_span_join_gated");
     }
 }
 
-/// Environment lookup for a tool that runs on the host, the way C/C++ build helpers do it.
-struct HostVars<'a> {
-    host: &'a str,
+/// The first of `VAR_<host>`, `VAR_<host_with_underscores>`, `HOST_VAR`, `VAR` that is set, as
+/// C/C++ build helpers look up a tool that runs on the host.
+fn host_var(host: &str, var: &str) -> Option<String> {
+    let names = [
+        format!("{var}_{host}"),
+        format!("{var}_{}", host.replace('-', "_")),
+        format!("HOST_{var}"),
+        var.to_owned(),
+    ];
+    let mut found = None;
+    for name in &names {
+        println!("cargo:rerun-if-env-changed={name}");
+        if found.is_none() {
+            found = env::var(name).ok();
+        }
+    }
+    found
 }
 
-impl HostVars<'_> {
-    /// The first of `VAR_<host>`, `VAR_<host_with_underscores>`, `HOST_VAR`, `VAR` that is set.
-    fn get(&self, var: &str) -> Option<OsString> {
-        let names = [
-            format!("{var}_{}", self.host),
-            format!("{var}_{}", self.host.replace('-', "_")),
-            format!("HOST_{var}"),
-            var.to_owned(),
-        ];
-        for name in &names {
-            println!("cargo:rerun-if-env-changed={name}");
-        }
-        names.iter().find_map(env::var_os)
+fn words(text: &str) -> Vec<String> {
+    let mut words = Vec::new();
+    for word in text.split_ascii_whitespace() {
+        words.push(word.to_owned());
     }
-
-    /// A program and its leading arguments (`ccache g++`, `env CCACHE_DISABLE=1 c++`). A value
-    /// naming an existing file is taken whole, so paths with spaces work.
-    fn tool(&self, var: &str, default: &str) -> Tool {
-        let value = self.get(var).unwrap_or_default();
-        if Path::new(&value).is_file() {
-            return Tool {
-                program: value,
-                args: Vec::new(),
-            };
-        }
-        let mut words = value
-            .to_str()
-            .map(|v| v.split_whitespace().map(OsString::from).collect())
-            .unwrap_or_else(|| vec![value.clone()]);
-        if words.is_empty() {
-            words.push(default.into());
-        }
-        let program = words.remove(0);
-        Tool {
-            program,
-            args: words,
-        }
-    }
-
-    fn flags(&self, var: &str) -> Vec<String> {
-        self.get(var)
-            .map(|f| {
-                f.to_string_lossy()
-                    .split_ascii_whitespace()
-                    .map(str::to_owned)
-                    .collect()
-            })
-            .unwrap_or_default()
-    }
+    words
 }
 
+/// A program and the arguments it always gets.
 struct Tool {
-    program: OsString,
-    args: Vec<OsString>,
+    program: String,
+    args: Vec<String>,
+}
+
+/// A compiler or archiver from its variable: a program and its leading arguments (`ccache g++`,
+/// `env CCACHE_DISABLE=1 c++`). A value naming an existing file is taken whole, so paths with
+/// spaces work.
+fn tool(value: Option<String>, default: &str) -> Tool {
+    let value = value.unwrap_or_default();
+    if Path::new(&value).is_file() {
+        return Tool {
+            program: value,
+            args: Vec::new(),
+        };
+    }
+    let mut args = words(&value);
+    if args.is_empty() {
+        args.push(default.to_owned());
+    }
+    let program = args.remove(0);
+    Tool { program, args }
 }
 
 impl Tool {
@@ -201,14 +182,17 @@ impl Tool {
 
     /// As written in the environment, for messages.
     fn shown(&self) -> String {
-        let mut words = vec![self.program.to_string_lossy().into_owned()];
-        words.extend(self.args.iter().map(|a| a.to_string_lossy().into_owned()));
-        words.join(" ")
+        let mut shown = self.program.clone();
+        for arg in &self.args {
+            shown.push(' ');
+            shown.push_str(arg);
+        }
+        shown
     }
 }
 
-/// The library's translation units, largest first (tests and the test-only lexer are left out),
-/// with their sizes.
+/// The library's translation units, largest first, with their sizes (tests and the test-only
+/// lexer are left out).
 fn engine_sources(engine: &Path) -> io::Result<Vec<(PathBuf, u64)>> {
     let mut sources = Vec::new();
     for entry in fs::read_dir(engine)? {
@@ -218,51 +202,110 @@ fn engine_sources(engine: &Path) -> io::Result<Vec<(PathBuf, u64)>> {
             .file_name()
             .and_then(|n| n.to_str())
             .unwrap_or_default();
-        if path.is_file() && name.ends_with(".cc") && !name.ends_with("_test.cc") {
-            sources.push((path.clone(), entry.metadata()?.len()));
+        if name.ends_with(".cc") && !name.ends_with("_test.cc") && path.is_file() {
+            sources.push((path, entry.metadata()?.len()));
         }
     }
-    sources.sort_by(|a, b| b.1.cmp(&a.1).then_with(|| a.0.cmp(&b.0)));
+    sources.sort_by(|a, b| b.1.cmp(&a.1).then(a.0.cmp(&b.0)));
     Ok(sources)
 }
 
-enum Job {
-    Compile {
-        source: PathBuf,
-        object: PathBuf,
-    },
-    Probe {
-        name: &'static str,
-        command: Command,
-    },
+/// One process: a compile of one or more sources, or a probe (a command, once).
+struct Job {
+    /// The sources, and the generated file that includes them when there are several.
+    sources: Vec<PathBuf>,
+    group: Option<PathBuf>,
+    object: PathBuf,
+    probe: Option<Tool>,
 }
 
-struct Runner<'a> {
-    cxx: &'a Tool,
-    flags: &'a [String],
-}
+/// Standard headers cost about as much to compile as this many bytes of engine source.
+const HEADER_BYTES: u64 = 8 * 1024;
 
-impl Runner<'_> {
-    fn run(&self, job: &Job) -> io::Result<Output> {
-        match job {
-            Job::Compile { source, object } => self
-                .cxx
-                .command()
-                .args(["-std=c++17", "-O2", "-fPIC"])
-                .args(self.flags)
-                .arg("-c")
-                .arg(source)
-                .arg("-o")
-                .arg(object)
-                .output(),
-            Job::Probe { command, .. } => {
-                // `Command::output` needs `&mut`; rebuild it from its parts.
-                let mut again = Command::new(command.get_program());
-                again.args(command.get_args());
-                again.output()
-            }
+/// One job per source, except that the smallest sources are compiled together through a
+/// generated file that includes them: the standard headers are most of a small unit's cost, and
+/// a group pays them once. A group costs at most half the largest unit, so it never becomes
+/// the slowest compile.
+fn plan_units(sources: &[(PathBuf, u64)], out_dir: &Path) -> io::Result<Vec<Job>> {
+    let budget = (sources[0].1 + HEADER_BYTES) / 2;
+    let mut grouped = 0;
+    let mut size = HEADER_BYTES;
+    for (_, bytes) in sources.iter().rev() {
+        if size + bytes > budget {
+            break;
         }
+        size += bytes;
+        grouped += 1;
     }
+    if grouped < 2 {
+        grouped = 0;
+    }
+    let single = sources.len() - grouped;
+    let mut jobs = Vec::new();
+    for (source, _) in &sources[..single] {
+        let stem = source.file_stem().unwrap_or_default();
+        jobs.push(Job {
+            sources: vec![source.clone()],
+            group: None,
+            object: out_dir.join(stem).with_extension("o"),
+            probe: None,
+        });
+    }
+    if grouped > 0 {
+        let file = out_dir.join("tarvek_small_units.cc");
+        let mut text = String::new();
+        let mut members = Vec::new();
+        for (source, _) in &sources[single..] {
+            text.push_str(&format!("#include \"{}\"\n", source.display()));
+            members.push(source.clone());
+        }
+        fs::write(&file, text)?;
+        jobs.push(Job {
+            sources: members,
+            group: Some(file),
+            object: out_dir.join("tarvek_small_units.o"),
+            probe: None,
+        });
+    }
+    Ok(jobs)
+}
+
+/// Each source (or group) of a job, its object and how its compile went.
+type Compiled = Vec<(PathBuf, PathBuf, io::Result<Output>)>;
+
+fn run_job(job: &Job, cxx: &Tool, flags: &[String]) -> Compiled {
+    let compile = |source: &Path, object: &Path| {
+        cxx.command()
+            .args(["-std=c++17", "-O2", "-fPIC"])
+            .args(flags)
+            .arg("-c")
+            .arg(source)
+            .arg("-o")
+            .arg(object)
+            .output()
+    };
+    if let Some(probe) = &job.probe {
+        return vec![(PathBuf::new(), PathBuf::new(), probe.command().output())];
+    }
+    let source = job.group.as_ref().unwrap_or(&job.sources[0]);
+    let output = compile(source, &job.object);
+    let ok = matches!(&output, Ok(out) if out.status.success());
+    let mut compiled = vec![(source.clone(), job.object.clone(), output)];
+    if ok || job.group.is_none() {
+        return compiled;
+    }
+    // One by one, so that errors name their own file, and a name clashing between the members
+    // cannot fail the build.
+    compiled.clear();
+    for source in &job.sources {
+        let object = job
+            .object
+            .with_file_name(source.file_stem().unwrap_or_default())
+            .with_extension("o");
+        let output = compile(source, &object);
+        compiled.push((source.clone(), object, output));
+    }
+    compiled
 }
 
 /// Whether the compile went well; says what went wrong otherwise.
@@ -315,10 +358,7 @@ fn archive(ar: &Tool, objects: &[&Path], lib: &Path) {
     }
 }
 
-const PROBE_PLAIN: &str = "tarvek_probe_join";
-const PROBE_GATED: &str = "tarvek_probe_join_gated";
-
-/// Whether this compiler lets a proc-macro join two spans, with or without the
+/// Whether this compiler lets a proc-macro join two spans, without and then with the
 /// `proc_macro_span` feature gate (without it, an arm's span is the span of its first token).
 /// The probes are compiled as the crate is: same wrappers, flags and target, and the gated
 /// form only where the flags allow that feature.
@@ -327,70 +367,88 @@ fn span_join_probes(out_dir: &Path) -> Vec<Job> {
         fn _join(a: proc_macro::Span, b: proc_macro::Span) -> Option<proc_macro::Span> {\n\
             a.join(b)\n\
         }\n";
-    let rustflags: Vec<OsString> = match env::var_os("CARGO_ENCODED_RUSTFLAGS") {
-        Some(f) if !f.is_empty() => f
-            .to_string_lossy()
-            .split('\x1f')
-            .map(OsString::from)
-            .collect(),
-        _ => Vec::new(),
-    };
-    let mut forms = vec![(PROBE_PLAIN, BODY.to_owned())];
+    let mut rustflags = Vec::new();
+    let encoded = env::var("CARGO_ENCODED_RUSTFLAGS").unwrap_or_default();
+    if !encoded.is_empty() {
+        for flag in encoded.split('\x1f') {
+            rustflags.push(flag.to_owned());
+        }
+    }
+    let mut forms = vec![("tarvek_probe_join", BODY.to_owned())];
     if feature_allowed(&rustflags, "proc_macro_span") {
-        forms.push((PROBE_GATED, format!("#![feature(proc_macro_span)]\n{BODY}")));
+        forms.push((
+            "tarvek_probe_join_gated",
+            format!("#![feature(proc_macro_span)]\n{BODY}"),
+        ));
     }
 
     // Cargo runs `$RUSTC_WORKSPACE_WRAPPER $RUSTC_WRAPPER $RUSTC ...`, leaving out unset ones.
-    let mut invocation: Vec<OsString> = ["RUSTC_WORKSPACE_WRAPPER", "RUSTC_WRAPPER"]
-        .iter()
-        .filter_map(env::var_os)
-        .filter(|w| !w.is_empty())
-        .collect();
-    invocation.push(env::var_os("RUSTC").unwrap_or_else(|| "rustc".into()));
-    let target = env::var_os("TARGET");
+    let mut invocation = Vec::new();
+    for var in ["RUSTC_WORKSPACE_WRAPPER", "RUSTC_WRAPPER"] {
+        match env::var(var) {
+            Ok(wrapper) if !wrapper.is_empty() => invocation.push(wrapper),
+            _ => {}
+        }
+    }
+    invocation.push(env::var("RUSTC").unwrap_or_else(|_| "rustc".to_owned()));
 
-    forms
-        .into_iter()
-        .filter_map(|(name, source)| {
-            let file = out_dir.join(format!("{name}.rs"));
-            fs::write(&file, source).ok()?;
-            let mut command = Command::new(&invocation[0]);
-            command.args(&invocation[1..]);
-            command
-                .args(["--crate-type", "proc-macro", "--edition", "2021"])
-                .args(["--emit=metadata", "--crate-name", name]);
-            if let Some(target) = &target {
-                command.arg("--target").arg(target);
-            }
-            // After the user's flags, so `-D warnings` there cannot fail a probe.
-            command
-                .args(&rustflags)
-                .args(["-A", "warnings", "--out-dir"])
-                .arg(out_dir)
-                .arg(&file);
-            Some(Job::Probe { name, command })
-        })
-        .collect()
+    let mut probes = Vec::new();
+    for (name, source) in forms {
+        let file = out_dir.join(format!("{name}.rs"));
+        if fs::write(&file, source).is_err() {
+            break;
+        }
+        let mut args = invocation.clone();
+        for arg in [
+            "--crate-type",
+            "proc-macro",
+            "--edition",
+            "2021",
+            "--emit=metadata",
+            "--crate-name",
+            name,
+        ] {
+            args.push(arg.to_owned());
+        }
+        if let Ok(target) = env::var("TARGET") {
+            args.push("--target".to_owned());
+            args.push(target);
+        }
+        // After the user's flags, so that `-D warnings` there cannot fail a probe.
+        args.extend_from_slice(&rustflags);
+        for arg in ["-A", "warnings", "--out-dir"] {
+            args.push(arg.to_owned());
+        }
+        args.push(out_dir.display().to_string());
+        args.push(file.display().to_string());
+        let program = args.remove(0);
+        probes.push(Job {
+            sources: Vec::new(),
+            group: None,
+            object: PathBuf::new(),
+            probe: Some(Tool { program, args }),
+        });
+    }
+    probes
 }
 
 /// Whether `-Z allow-features=...` in the flags, if any, lets `feature` through.
-fn feature_allowed(flags: &[OsString], feature: &str) -> bool {
-    let mut allowed: Option<String> = None;
-    let mut flags = flags.iter().map(|f| f.to_string_lossy());
-    while let Some(flag) = flags.next() {
+fn feature_allowed(flags: &[String], feature: &str) -> bool {
+    let mut allowed = None;
+    for (i, flag) in flags.iter().enumerate() {
         let option = match flag.strip_prefix("-Z") {
-            Some("") => flags.next().map(|f| f.into_owned()),
-            Some(rest) => Some(rest.to_owned()),
-            None => None,
+            Some("") => flags.get(i + 1).map_or("", |f| f.as_str()),
+            Some(rest) => rest,
+            None => continue,
         };
-        if let Some(list) = option
-            .as_deref()
-            .and_then(|o| o.strip_prefix("allow-features="))
-        {
-            allowed = Some(list.to_owned());
+        if let Some(list) = option.strip_prefix("allow-features=") {
+            allowed = Some(list);
         }
     }
-    allowed.is_none_or(|list| list.split(',').any(|f| f.trim() == feature))
+    match allowed {
+        Some(list) => list.split(',').any(|f| f.trim() == feature),
+        None => true,
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,13 +459,14 @@ fn feature_allowed(flags: &[OsString], feature: &str) -> bool {
 // Without a usable jobserver, NUM_JOBS jobs run at a time.
 
 /// Runs every job and returns their results in order; at most as many at once as cargo allows.
-fn run_jobs<R: Send>(jobs: &[Job], run: impl Fn(&Job) -> R + Sync) -> Vec<R> {
-    let num_jobs = env::var("NUM_JOBS")
+fn run_jobs(jobs: &[Job], cxx: &Tool, flags: &[String]) -> Vec<Compiled> {
+    let mut num_jobs = env::var("NUM_JOBS")
         .ok()
         .and_then(|n| n.parse::<usize>().ok())
-        .or_else(|| thread::available_parallelism().ok().map(|n| n.get()))
-        .unwrap_or(1)
-        .max(1);
+        .unwrap_or(0);
+    if num_jobs == 0 {
+        num_jobs = thread::available_parallelism().map_or(1, |n| n.get());
+    }
     let client = Jobserver::from_env();
     let shared = Arc::new(Shared {
         state: Mutex::new(State {
@@ -422,14 +481,17 @@ fn run_jobs<R: Send>(jobs: &[Job], run: impl Fn(&Job) -> R + Sync) -> Vec<R> {
         changed: Condvar::new(),
         client,
     });
-    let reader = shared.client.as_ref().map(|_| {
+    let mut reader = None;
+    if shared.client.is_some() {
         let shared = Arc::clone(&shared);
-        thread::spawn(move || shared.read_tokens())
-    });
+        reader = Some(thread::spawn(move || shared.read_tokens()));
+    }
 
-    let results: Vec<Mutex<Option<R>>> = jobs.iter().map(|_| Mutex::new(None)).collect();
+    let mut results = Vec::new();
+    let mut panicked = false;
     thread::scope(|scope| {
-        for (job, slot) in jobs.iter().zip(&results) {
+        let mut running = Vec::new();
+        for job in jobs {
             let mut state = shared.lock();
             while state.running >= state.limit() {
                 state = shared
@@ -441,28 +503,37 @@ fn run_jobs<R: Send>(jobs: &[Job], run: impl Fn(&Job) -> R + Sync) -> Vec<R> {
             state.running += 1;
             drop(state);
             shared.changed.notify_all();
-            let (shared, run) = (&shared, &run);
-            scope.spawn(move || {
-                let result = run(job);
-                *slot.lock().unwrap_or_else(|e| e.into_inner()) = Some(result);
-                let mut state = shared.lock();
-                state.running -= 1;
-                shared.give_back_unneeded(&mut state);
-                drop(state);
-                shared.changed.notify_all();
-            });
+            let shared = &shared;
+            running.push(scope.spawn(move || {
+                // Frees the slot even if the job panics.
+                let _slot = Slot(shared);
+                run_job(job, cxx, flags)
+            }));
+        }
+        for job in running {
+            match job.join() {
+                Ok(result) => results.push(result),
+                Err(_) => panicked = true,
+            }
         }
     });
     shared.finish(reader);
-
+    if panicked {
+        fail("tarvek_macros: a build job panicked");
+    }
     results
-        .into_iter()
-        .map(|r| {
-            r.into_inner()
-                .unwrap_or_else(|e| e.into_inner())
-                .expect("every job ran")
-        })
-        .collect()
+}
+
+struct Slot<'a>(&'a Shared);
+
+impl Drop for Slot<'_> {
+    fn drop(&mut self) {
+        let mut state = self.0.lock();
+        state.running -= 1;
+        self.0.give_back_unneeded(&mut state);
+        drop(state);
+        self.0.changed.notify_all();
+    }
 }
 
 /// The jobserver's pipe or fifo: one byte read is one token, written back to release it. The
@@ -478,28 +549,35 @@ impl Jobserver {
     /// or `--jobserver-auth=fifo:PATH`), if it is usable.
     fn from_env() -> Option<Jobserver> {
         let flags = env::var("CARGO_MAKEFLAGS").ok()?;
-        let auth = flags
-            .split_ascii_whitespace()
-            .filter_map(|f| {
-                f.strip_prefix("--jobserver-auth=")
-                    .or_else(|| f.strip_prefix("--jobserver-fds="))
-            })
-            .next_back()?;
-        if let Some(path) = auth.strip_prefix("fifo:") {
+        let mut auth = None;
+        for flag in flags.split_ascii_whitespace() {
+            if let Some(value) = flag.strip_prefix("--jobserver-auth=") {
+                auth = Some(value);
+            } else if let Some(value) = flag.strip_prefix("--jobserver-fds=") {
+                auth = Some(value);
+            }
+        }
+        let auth = auth?;
+        let client = if let Some(path) = auth.strip_prefix("fifo:") {
             let fifo = fs::OpenOptions::new()
                 .read(true)
                 .write(true)
                 .open(path)
                 .ok()?;
             let copy = fifo.try_clone().ok()?;
-            let client = Jobserver {
+            Jobserver {
                 read: ManuallyDrop::new(fifo),
                 write: ManuallyDrop::new(copy),
-            };
-            return client.is_pipe().then_some(client);
+            }
+        } else {
+            let (read, write) = auth.split_once(',')?;
+            Jobserver::inherited(read.parse().ok()?, write.parse().ok()?)?
+        };
+        if client.is_pipe() {
+            Some(client)
+        } else {
+            None
         }
-        let (r, w) = auth.split_once(',')?;
-        Jobserver::inherited(r.parse().ok()?, w.parse().ok()?)
     }
 
     #[cfg(unix)]
@@ -511,13 +589,12 @@ impl Jobserver {
         }
         // SAFETY: both descriptors are open in this process (checked above) and, held in
         // ManuallyDrop, are never closed here: they stay cargo's.
-        let client = unsafe {
-            Jobserver {
+        unsafe {
+            Some(Jobserver {
                 read: ManuallyDrop::new(File::from_raw_fd(read)),
                 write: ManuallyDrop::new(File::from_raw_fd(write)),
-            }
-        };
-        client.is_pipe().then_some(client)
+            })
+        }
     }
 
     #[cfg(not(unix))]
@@ -529,9 +606,8 @@ impl Jobserver {
         #[cfg(unix)]
         {
             use std::os::unix::fs::FileTypeExt;
-            [&self.read, &self.write]
-                .iter()
-                .all(|f| f.metadata().is_ok_and(|m| m.file_type().is_fifo()))
+            let fifo = |file: &File| file.metadata().is_ok_and(|m| m.file_type().is_fifo());
+            fifo(&self.read) && fifo(&self.write)
         }
         #[cfg(not(unix))]
         {
@@ -558,8 +634,8 @@ impl Jobserver {
 /// Whether `fd` is an open descriptor of this process, asked without taking it over.
 #[cfg(unix)]
 fn fd_is_open(fd: i32) -> bool {
-    Path::new("/dev/fd").join(fd.to_string()).exists()
-        || Path::new("/proc/self/fd").join(fd.to_string()).exists()
+    Path::new(&format!("/dev/fd/{fd}")).exists()
+        || Path::new(&format!("/proc/self/fd/{fd}")).exists()
 }
 
 struct Shared {
@@ -639,7 +715,7 @@ impl Shared {
         let Some(client) = &self.client else { return };
         while !state.held.is_empty() && state.pending < state.limit().saturating_sub(state.running)
         {
-            let token = state.held.pop().expect("a held token");
+            let token = state.held.pop().unwrap_or(b'+');
             if !client.release(token) {
                 state.broken = true;
             }
@@ -651,16 +727,19 @@ impl Shared {
         let Some(client) = &self.client else { return };
         let mut state = self.lock();
         state.exiting = true;
-        for token in std::mem::take(&mut state.held) {
+        for &token in &state.held {
             client.release(token);
         }
+        state.held.clear();
         let wake = state.reading;
         drop(state);
         self.changed.notify_all();
         // A reader blocked in `read` takes this byte (or another once one is free) and keeps it;
         // if the write fails there is nothing to wait for.
-        if (!wake || client.release(b'+')) && reader.is_some() {
-            let _ = reader.map(thread::JoinHandle::join);
+        if !wake || client.release(b'+') {
+            if let Some(reader) = reader {
+                let _ = reader.join();
+            }
         }
     }
 }
