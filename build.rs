@@ -16,7 +16,7 @@ use std::io::{self, Read, Write};
 use std::mem::ManuallyDrop;
 use std::path::{Path, PathBuf};
 use std::process::{self, Command, Output};
-use std::sync::{Arc, Condvar, Mutex, MutexGuard};
+use std::sync::{Condvar, Mutex, MutexGuard};
 use std::thread;
 
 fn main() {
@@ -468,7 +468,7 @@ fn run_jobs(jobs: &[Job], cxx: &Tool, flags: &[String]) -> Vec<Compiled> {
         num_jobs = thread::available_parallelism().map_or(1, |n| n.get());
     }
     let client = Jobserver::from_env();
-    let shared = Arc::new(Shared {
+    let shared = Shared {
         state: Mutex::new(State {
             pending: jobs.len(),
             running: 0,
@@ -480,16 +480,15 @@ fn run_jobs(jobs: &[Job], cxx: &Tool, flags: &[String]) -> Vec<Compiled> {
         }),
         changed: Condvar::new(),
         client,
-    });
-    let mut reader = None;
-    if shared.client.is_some() {
-        let shared = Arc::clone(&shared);
-        reader = Some(thread::spawn(move || shared.read_tokens()));
-    }
+    };
 
     let mut results = Vec::new();
     let mut panicked = false;
     thread::scope(|scope| {
+        let shared = &shared;
+        if shared.client.is_some() {
+            scope.spawn(|| shared.read_tokens());
+        }
         let mut running = Vec::new();
         for job in jobs {
             let mut state = shared.lock();
@@ -503,7 +502,6 @@ fn run_jobs(jobs: &[Job], cxx: &Tool, flags: &[String]) -> Vec<Compiled> {
             state.running += 1;
             drop(state);
             shared.changed.notify_all();
-            let shared = &shared;
             running.push(scope.spawn(move || {
                 // Frees the slot even if the job panics.
                 let _slot = Slot(shared);
@@ -516,8 +514,8 @@ fn run_jobs(jobs: &[Job], cxx: &Tool, flags: &[String]) -> Vec<Compiled> {
                 Err(_) => panicked = true,
             }
         }
+        shared.finish();
     });
-    shared.finish(reader);
     if panicked {
         fail("tarvek_macros: a build job panicked");
     }
@@ -573,7 +571,10 @@ impl Jobserver {
             let (read, write) = auth.split_once(',')?;
             Jobserver::inherited(read.parse().ok()?, write.parse().ok()?)?
         };
-        if client.is_pipe() {
+        // Hands this process's own token back and takes one again, as a first use: a client
+        // that cannot do both is no jobserver, and one whose write end works can always wake
+        // the reader thread at the end.
+        if client.is_pipe() && client.release(b'+') && client.acquire().is_some() {
             Some(client)
         } else {
             None
@@ -602,12 +603,17 @@ impl Jobserver {
         None
     }
 
+    /// Both ends are of one pipe or fifo (else a token written would never come back).
     fn is_pipe(&self) -> bool {
         #[cfg(unix)]
         {
-            use std::os::unix::fs::FileTypeExt;
-            let fifo = |file: &File| file.metadata().is_ok_and(|m| m.file_type().is_fifo());
-            fifo(&self.read) && fifo(&self.write)
+            use std::os::unix::fs::{FileTypeExt, MetadataExt};
+            match (self.read.metadata(), self.write.metadata()) {
+                (Ok(r), Ok(w)) => {
+                    r.file_type().is_fifo() && (r.dev(), r.ino()) == (w.dev(), w.ino())
+                }
+                _ => false,
+            }
         }
         #[cfg(not(unix))]
         {
@@ -723,7 +729,7 @@ impl Shared {
     }
 
     /// Gives every token back and stops the reader thread.
-    fn finish(&self, reader: Option<thread::JoinHandle<()>>) {
+    fn finish(&self) {
         let Some(client) = &self.client else { return };
         let mut state = self.lock();
         state.exiting = true;
@@ -731,16 +737,13 @@ impl Shared {
             client.release(token);
         }
         state.held.clear();
-        let wake = state.reading;
+        if state.reading {
+            // The reader, blocked in `read`, takes this byte (or another once one is free) and
+            // keeps it. The write end was tried when the client was opened.
+            client.release(b'+');
+        }
         drop(state);
         self.changed.notify_all();
-        // A reader blocked in `read` takes this byte (or another once one is free) and keeps it;
-        // if the write fails there is nothing to wait for.
-        if !wake || client.release(b'+') {
-            if let Some(reader) = reader {
-                let _ = reader.join();
-            }
-        }
     }
 }
 
