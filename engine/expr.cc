@@ -1,5 +1,5 @@
 // Expressions: precedence climbing over one precedence table for the binary operators, recursive
-// descent for prefix operators and atoms. Each recursive path passes a Nesting guard, and a chain
+// descent for prefix operators and atoms. Each recursive path takes a nesting level, and a chain
 // of left-associative operators is one loop, so the recursion depth follows the nesting of the
 // source and not its length.
 #include "expr.h"
@@ -309,9 +309,7 @@ bool takes_trailers(ExprKind kind) {
 // heaviest recursive paths go through, so each counts on top of the rule that reads it.
 template <class F>
 auto parse_nested(ParseStream& s, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  return s.parse_group(std::forward<F>(parse));
+  return s.nested([&] { return s.parse_group(std::forward<F>(parse)); });
 }
 
 Expr node(ExprKind kind, const ParseStream& s, uint32_t begin, bool attrs) {
@@ -333,9 +331,7 @@ TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool at
                                 bool* inner_block_like);
 
 TV_RULE Result<Expr> parse_expr_in(ParseStream& s, Ctx ctx) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  return parse_assoc(s, ctx, Prec::Assign);
+  return s.nested([&]() -> Result<Expr> { return parse_assoc(s, ctx, Prec::Assign); });
 }
 
 // An expression whose operators all bind at least as tightly as `min`.
@@ -360,10 +356,10 @@ TV_RULE Status parse_range_end(ParseStream& s, Ctx ctx) {
 }
 
 TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  TV_TRY(parse_range_end(s, ctx));
-  return node(ExprKind::Range, s, begin, attrs);
+  return s.nested([&]() -> Result<Expr> {
+    TV_TRY(parse_range_end(s, ctx));
+    return node(ExprKind::Range, s, begin, attrs);
+  });
 }
 
 template <class T>
@@ -397,9 +393,7 @@ TV_RULE Status parse_rhs(ParseStream& s, Ctx ctx, const BinOp& op) {
       return parse_range_end(s, ctx);
     case Prec::Assign: {
       s.advance_op(op.text);
-      ParseStream::Nesting nest(s);
-      if (nest.too_deep()) return s.too_deep();
-      return as_status(parse_assoc(s, ctx, Prec::Assign));
+      return s.nested([&] { return as_status(parse_assoc(s, ctx, Prec::Assign)); });
     }
     default:
       s.advance_op(op.text);
@@ -454,12 +448,12 @@ TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool a
   } else {
     return parse_operand(s, ctx, begin, attrs);
   }
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  const uint32_t operand = s.position();
-  TV_ASSIGN(const uint32_t operand_attrs, parse_outer_attrs(s));
-  TV_TRY(parse_unary(s, ctx, operand, operand_attrs > 0));
-  return node(kind, s, begin, attrs);
+  return s.nested([&]() -> Result<Expr> {
+    const uint32_t operand = s.position();
+    TV_ASSIGN(const uint32_t operand_attrs, parse_outer_attrs(s));
+    TV_TRY(parse_unary(s, ctx, operand, operand_attrs > 0));
+    return node(kind, s, begin, attrs);
+  });
 }
 
 // Comma-separated expressions up to the end of a group, trailing comma allowed. A missing comma
@@ -683,19 +677,19 @@ TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
 
 // `'a:` before a loop or a block.
 TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  advance_label(s);
-  if (!punct_ahead(s, ':') || op_ahead(s, "::")) return expected_here(s, ":");
-  s.advance();
-  if (keyword_ahead(s, "loop")) return parse_loop(s);
-  if (keyword_ahead(s, "while")) return parse_while(s);
-  if (keyword_ahead(s, "for")) return parse_for(s);
-  if (s.peek_group(Delimiter::Brace)) {
-    TV_TRY(parse_block_group(s));
-    return ExprKind::Block;
-  }
-  return s.error_here("expected a loop or a block after a label");
+  return s.nested([&]() -> Result<ExprKind> {
+    advance_label(s);
+    if (!punct_ahead(s, ':') || op_ahead(s, "::")) return expected_here(s, ":");
+    s.advance();
+    if (keyword_ahead(s, "loop")) return parse_loop(s);
+    if (keyword_ahead(s, "while")) return parse_while(s);
+    if (keyword_ahead(s, "for")) return parse_for(s);
+    if (s.peek_group(Delimiter::Brace)) {
+      TV_TRY(parse_block_group(s));
+      return ExprKind::Block;
+    }
+    return s.error_here("expected a loop or a block after a label");
+  });
 }
 
 // `let p = e` in a condition. The scrutinee binds tighter than `&&` and `||`, so that
@@ -729,28 +723,28 @@ TV_RULE Status parse_closure_params(ParseStream& s) {
 // ends with its block, so the closure is an operand that trailers apply to: `|| -> u8 { 1 }()`
 // calls it; the kind returned is then that of the last trailer.
 TV_RULE Result<ExprKind> parse_closure(ParseStream& s, Ctx ctx) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  if (keyword_ahead(s, "async")) s.advance();
-  if (keyword_ahead(s, "move")) s.advance();
-  if (op_ahead(s, "||")) {
-    s.advance_op("||");
-  } else if (punct_ahead(s, '|')) {
-    s.advance();
-    TV_TRY(parse_closure_params(s));
-  } else {
-    return expected_here(s, "|");
-  }
-  if (op_ahead(s, "->")) {
-    s.advance_op("->");
-    TV_TRY(parse_type(s));
-    TV_TRY(parse_block_group(s));
-    TV_ASSIGN(const Expr e, parse_trailer_chain(s, node(ExprKind::Closure, s, begin, false)));
-    return e.kind;
-  }
-  TV_TRY(parse_expr_in(s, ctx));
-  return ExprKind::Closure;
+  return s.nested([&]() -> Result<ExprKind> {
+    const uint32_t begin = s.position();
+    if (keyword_ahead(s, "async")) s.advance();
+    if (keyword_ahead(s, "move")) s.advance();
+    if (op_ahead(s, "||")) {
+      s.advance_op("||");
+    } else if (punct_ahead(s, '|')) {
+      s.advance();
+      TV_TRY(parse_closure_params(s));
+    } else {
+      return expected_here(s, "|");
+    }
+    if (op_ahead(s, "->")) {
+      s.advance_op("->");
+      TV_TRY(parse_type(s));
+      TV_TRY(parse_block_group(s));
+      TV_ASSIGN(const Expr e, parse_trailer_chain(s, node(ExprKind::Closure, s, begin, false)));
+      return e.kind;
+    }
+    TV_TRY(parse_expr_in(s, ctx));
+    return ExprKind::Closure;
+  });
 }
 
 // `return`, `yield` and `break` take an operand when one can begin; `break` and `continue` a label.
@@ -798,37 +792,37 @@ TV_RULE Result<ExprKind> parse_block_kind(ParseStream& s) {
 
 TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit) {
   // Keyword forms hold blocks, conditions and patterns: one level more than a plain operand.
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  const std::string_view word = tree_ahead(s).text;
-  if (word == "true" || word == "false") {
-    lit = s.advance();
-    return ExprKind::Lit;
-  }
-  if (word == "_") {
-    s.advance();
-    return ExprKind::Infer;
-  }
-  if (word == "if") return parse_if(s);
-  if (word == "match") return parse_match(s);
-  if (word == "while") return parse_while(s);
-  if (word == "for") return parse_for(s);
-  if (word == "loop") return parse_loop(s);
-  if (word == "let") return parse_let(s, ctx);
-  // `try!(..)` is the 2015 edition's macro; reading it costs no valid input anything.
-  if (word == "try" && punct_ahead(s, '!', 1) && tree_ahead(s, 2).kind == TokenKind::Open) {
-    s.advance();
-    return parse_path_tail(s, ctx, ExprKind::Path);
-  }
-  if (word == "unsafe" || word == "const" || word == "try") return parse_keyword_block(s, word);
-  if (word == "async") return parse_async(s, ctx);
-  if (word == "move") return parse_closure(s, ctx);
-  if (word == "return") return parse_jump(s, ctx, ExprKind::Return);
-  if (word == "yield") return parse_jump(s, ctx, ExprKind::Yield);
-  if (word == "break") return parse_jump(s, ctx, ExprKind::Break);
-  if (word == "continue") return parse_jump(s, ctx, ExprKind::Continue);
-  if (cannot_begin_expr(word)) return s.error_here("expected an expression");
-  return parse_path_expr(s, ctx);
+  return s.nested([&]() -> Result<ExprKind> {
+    const std::string_view word = tree_ahead(s).text;
+    if (word == "true" || word == "false") {
+      lit = s.advance();
+      return ExprKind::Lit;
+    }
+    if (word == "_") {
+      s.advance();
+      return ExprKind::Infer;
+    }
+    if (word == "if") return parse_if(s);
+    if (word == "match") return parse_match(s);
+    if (word == "while") return parse_while(s);
+    if (word == "for") return parse_for(s);
+    if (word == "loop") return parse_loop(s);
+    if (word == "let") return parse_let(s, ctx);
+    // `try!(..)` is the 2015 edition's macro; reading it costs no valid input anything.
+    if (word == "try" && punct_ahead(s, '!', 1) && tree_ahead(s, 2).kind == TokenKind::Open) {
+      s.advance();
+      return parse_path_tail(s, ctx, ExprKind::Path);
+    }
+    if (word == "unsafe" || word == "const" || word == "try") return parse_keyword_block(s, word);
+    if (word == "async") return parse_async(s, ctx);
+    if (word == "move") return parse_closure(s, ctx);
+    if (word == "return") return parse_jump(s, ctx, ExprKind::Return);
+    if (word == "yield") return parse_jump(s, ctx, ExprKind::Yield);
+    if (word == "break") return parse_jump(s, ctx, ExprKind::Break);
+    if (word == "continue") return parse_jump(s, ctx, ExprKind::Continue);
+    if (cannot_begin_expr(word)) return s.error_here("expected an expression");
+    return parse_path_expr(s, ctx);
+  });
 }
 
 TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_block_like,
@@ -869,13 +863,13 @@ TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_bl
 // an invisible group held a block-like form.
 TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs,
                                 bool* inner_block_like) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  uint32_t lit = kNoToken;
-  TV_ASSIGN(const ExprKind kind, parse_atom_kind(s, ctx, inner_block_like, lit));
-  Expr e = node(kind, s, begin, attrs);
-  e.lit = lit;
-  return e;
+  return s.nested([&]() -> Result<Expr> {
+    uint32_t lit = kNoToken;
+    TV_ASSIGN(const ExprKind kind, parse_atom_kind(s, ctx, inner_block_like, lit));
+    Expr e = node(kind, s, begin, attrs);
+    e.lit = lit;
+    return e;
+  });
 }
 
 bool is_brace_macro(const ParseStream& s, const Expr& e) {
@@ -923,11 +917,11 @@ Result<Expr> parse_expr_no_struct(ParseStream& s) {
 }
 
 Result<Expr> parse_block(ParseStream& s) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  TV_TRY(parse_block_group(s));
-  return node(ExprKind::Block, s, begin, false);
+  return s.nested([&]() -> Result<Expr> {
+    const uint32_t begin = s.position();
+    TV_TRY(parse_block_group(s));
+    return node(ExprKind::Block, s, begin, false);
+  });
 }
 
 Result<Expr> parse_arm_body(ParseStream& s) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expansion.h"
@@ -176,6 +177,50 @@ TEST(MatchByte, TooManyArms) {
   // The 256th arm starts at column 3 + 8 * 255.
   EXPECT_EQ(run_macro(Macro::MatchByte, input),
             "error: `match_byte!` takes at most 255 arms @ 1:" + std::to_string(4 + 8 * 255));
+}
+
+// `inner` wrapped in `depth` invisible groups, as a macro passes on a fragment it was given.
+std::string invisible(std::string_view inner, size_t depth) {
+  std::string out;
+  for (size_t i = 0; i < depth; ++i)
+    out += "⟦";
+  out += inner;
+  for (size_t i = 0; i < depth; ++i)
+    out += "⟧";
+  return out;
+}
+
+// 100,000 invisible groups around each construct: where the parser recurses into them the depth
+// budget answers, where it reads through them the macro expands as without them.
+TEST(MatchByte, DeepInvisibleGroups) {
+  const size_t deep = 100000;
+  struct Shape {
+    const char* construct;
+    std::string input;
+    const char* answer;  // the start of the answer
+  };
+  const Shape shapes[] = {
+      {"statement", "x, _ => { " + invisible("let a = 1u8;", deep) + " a }",
+       "error: nesting is too deep"},
+      {"statement without its `;`", "x, _ => { " + invisible("let a = 1u8", deep) + "; a }",
+       "error: nesting is too deep"},
+      {"item", "x, _ => { " + invisible("fn g() {}", deep) + " 1 }", "error: nesting is too deep"},
+      {"expression", "x, _ => " + invisible("1", deep), "error: nesting is too deep"},
+      {"block", "x, _ => " + invisible("{ 1 }", deep), "error: nesting is too deep"},
+      {"scrutinee", invisible("x", deep) + ", _ => 1", "error: nesting is too deep"},
+      {"type", "x as " + invisible("u8", deep) + ", _ => 1", "error: nesting is too deep"},
+      {"pattern", "x, " + invisible("b'a'", deep) + " => 1, _ => 2", "{enum Case"},
+      {"attribute", "x, _ => { " + invisible("#[allow(unused)]", deep) + " let a = 1; a }",
+       "{enum Case"},
+  };
+  for (const Shape& shape : shapes) {
+    const std::string answer = run_macro(Macro::MatchByte, shape.input);
+    EXPECT_EQ(answer.substr(0, std::string_view(shape.answer).size()), shape.answer)
+        << shape.construct << ": " << answer.substr(0, 200);
+  }
+  // Through the same groups, the whole expansion is the one written without them.
+  EXPECT_EQ(run_macro(Macro::MatchByte, "x, " + invisible("b'a'", deep) + " => 1, _ => 2"),
+            run_macro(Macro::MatchByte, "x, b'a' => 1, _ => 2"));
 }
 
 // The variant names carry the arm's span: its first token joined with its last (the comma when

@@ -64,5 +64,17 @@ TEST(MaxLen, LongLiteralKeepsAllDigits) {
   EXPECT_EQ(run_macro(Macro::MaxLen, input), constant("1000000"));
 }
 
+// The literals are read through invisible groups however deep, without recursion.
+TEST(MaxLen, DeepInvisibleGroups) {
+  std::string input;
+  for (int i = 0; i < 100000; ++i)
+    input += "⟦";
+  input += "\"abc\" _";
+  for (int i = 0; i < 100000; ++i)
+    input += "⟧";
+  EXPECT_EQ(run_macro(Macro::MaxLen, input + " \"de\""), constant("3"));
+  EXPECT_EQ(run_macro(Macro::MaxLen, input + " 5").substr(0, 30), "error: expected string literal");
+}
+
 }  // namespace
 }  // namespace tarvek

@@ -342,25 +342,25 @@ Result<Pat> parse_one_token(ParseStream& s, uint32_t begin, PatKind kind) {
 // Every form is read by a function of its own, so that this frame, which every nesting level
 // passes through, stays small.
 Result<Pat> parse_single(ParseStream& s, bool allow_range) {
-  ParseStream::Nesting nesting(s);
-  if (nesting.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  if (s.peek_keyword("_")) return parse_one_token(s, begin, PatKind::Wild);
-  const RangeOp op = peek_range_op(s);
-  if (op != RangeOp::None) return parse_rest_or_range_to(s, begin, op);
-  if (s.peek_literal() || s.peek_punct('-') || peek_bool(s)) {
-    return parse_literal_led(s, begin, allow_range);
-  }
-  if (peek_inline_const(s)) return parse_const_led(s, begin, allow_range);
-  if (s.peek_punct('&')) return parse_prefixed(s, begin, PatKind::Reference);
-  if (s.peek_keyword("box")) return parse_prefixed(s, begin, PatKind::Verbatim);
-  if (s.peek_group(Delimiter::Parenthesis)) return parse_paren_led(s, begin, allow_range);
-  if (s.peek_group(Delimiter::Bracket)) return parse_slice(s, begin);
-  if (s.peek_keyword("ref") || s.peek_keyword("mut")) return parse_binding(s, begin);
-  if (s.peek_punct('!')) return parse_one_token(s, begin, PatKind::Verbatim);
-  if (peek_binding_name(s, allow_range)) return parse_binding(s, begin);
-  if (peek_path_start(s)) return parse_path_led(s, begin, allow_range);
-  return s.error_here("expected pattern");
+  return s.nested([&]() -> Result<Pat> {
+    const uint32_t begin = s.position();
+    if (s.peek_keyword("_")) return parse_one_token(s, begin, PatKind::Wild);
+    const RangeOp op = peek_range_op(s);
+    if (op != RangeOp::None) return parse_rest_or_range_to(s, begin, op);
+    if (s.peek_literal() || s.peek_punct('-') || peek_bool(s)) {
+      return parse_literal_led(s, begin, allow_range);
+    }
+    if (peek_inline_const(s)) return parse_const_led(s, begin, allow_range);
+    if (s.peek_punct('&')) return parse_prefixed(s, begin, PatKind::Reference);
+    if (s.peek_keyword("box")) return parse_prefixed(s, begin, PatKind::Verbatim);
+    if (s.peek_group(Delimiter::Parenthesis)) return parse_paren_led(s, begin, allow_range);
+    if (s.peek_group(Delimiter::Bracket)) return parse_slice(s, begin);
+    if (s.peek_keyword("ref") || s.peek_keyword("mut")) return parse_binding(s, begin);
+    if (s.peek_punct('!')) return parse_one_token(s, begin, PatKind::Verbatim);
+    if (peek_binding_name(s, allow_range)) return parse_binding(s, begin);
+    if (peek_path_start(s)) return parse_path_led(s, begin, allow_range);
+    return s.error_here("expected pattern");
+  });
 }
 
 // The alternatives after the first one, and the Or pattern of them all.

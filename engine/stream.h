@@ -28,7 +28,10 @@ inline constexpr uint32_t kMaxNesting = 1000;
 struct ParseState {
   // The first token left unread inside a group whose contents a rule finished with.
   std::optional<Error> leftover;
+  // Nesting levels entered, and whether the innermost one already has a group read inside it
+  // (true at the top, where there is no level).
   uint32_t depth = 0;
+  bool level_used = true;
 };
 
 class ParseStream {
@@ -77,22 +80,23 @@ class ParseStream {
   // Runs `parse` over the contents of the delimited group that is the next token (looking
   // through invisible groups, as `peek_group` does) and steps past the group. When `parse`
   // succeeds but leaves tokens unread, the first of them is recorded as the parse's leftover
-  // (see `parse_all`).
+  // (see `parse_all`). Entering the group passes the depth budget (see `Nesting`).
   template <class F>
   auto parse_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
-    ParseStream inner = enter_group(peek_token_index());
-    auto result = parse(inner);
-    if (result.ok()) inner.record_leftover();
-    return result;
+    return parse_contents(peek_token_index(), std::forward<F>(parse));
   }
   // Same for the invisible group that is the next tree (`peek_tree()` is an Open with
   // Delimiter::None).
   template <class F>
   auto parse_invisible_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
-    ParseStream inner = enter_group(pos_);
-    auto result = parse(inner);
-    if (result.ok()) inner.record_leftover();
-    return result;
+    return parse_contents(pos_, std::forward<F>(parse));
+  }
+  // Runs `parse` one nesting level deeper: the budget of a rule that can call itself.
+  template <class F>
+  auto nested(F&& parse) -> decltype(parse()) {
+    Nesting level(*this);
+    if (level.too_deep()) return too_deep();
+    return parse();
   }
 
   // A copy that reads ahead without recording leftovers; take its position with `advance_to`.
@@ -113,23 +117,48 @@ class ParseStream {
   // Span of the next token for errors; the end-of-input span when the scope is empty.
   SpanHandle span_here() const;
 
-  // RAII nesting counter; `too_deep()` is true past kMaxNesting levels.
+  // The depth budget: one level per scope, `too_deep()` past kMaxNesting levels. Every
+  // recursion of the parser passes one: a rule that calls itself takes a level (`nested`), and
+  // entering a group passes one too. A group read by a rule belongs to the rule's level; a group
+  // entered straight inside another group, with no rule level between them (statements passed
+  // in invisible groups), takes a level of its own.
   class Nesting {
    public:
-    explicit Nesting(ParseStream& s) : state_(*s.state_) { ++state_.depth; }
-    ~Nesting() { --state_.depth; }
+    explicit Nesting(ParseStream& s) : Nesting(*s.state_, /*group=*/false) {}
+    ~Nesting() {
+      if (counted_) --state_.depth;
+      state_.level_used = saved_used_;
+    }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
-    bool too_deep() const { return state_.depth > kMaxNesting; }
+    bool too_deep() const { return counted_ && state_.depth > kMaxNesting; }
 
    private:
+    friend class ParseStream;
+    Nesting(ParseState& state, bool group)
+        : state_(state), saved_used_(state.level_used), counted_(!group || state.level_used) {
+      if (counted_) ++state_.depth;
+      state_.level_used = group;
+    }
+
     ParseState& state_;
+    bool saved_used_;
+    bool counted_;
   };
 
  private:
   ParseStream(const TokenBuffer& buffer, ParseState& state, uint32_t pos, uint32_t end,
               SpanHandle end_span, Delimiter scope, bool record);
   ParseStream enter_group(uint32_t open);
+  template <class F>
+  auto parse_contents(uint32_t open, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
+    Nesting level(*state_, /*group=*/true);
+    if (level.too_deep()) return too_deep();
+    ParseStream inner = enter_group(open);
+    auto result = parse(inner);
+    if (result.ok()) inner.record_leftover();
+    return result;
+  }
   void record_leftover();
   friend Status finish_all(ParseStream& stream, ParseState& state);
   void skip_closed_invisible();

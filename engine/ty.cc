@@ -24,33 +24,33 @@ bool peek_plus(const ParseStream& s) {
 
 // One bound: `'a`, `Tr`, `?Sized`, `for<'a> Fn(&'a u8)`, `~const Tr`, `(Tr)`, `use<'a, T>`.
 Status parse_bound(ParseStream& s) {
-  ParseStream::Nesting nesting(s);
-  if (nesting.too_deep()) return s.too_deep();
-  if (s.peek_lifetime()) {
-    s.advance_token();
-    s.advance_token();
+  return s.nested([&]() -> Status {
+    if (s.peek_lifetime()) {
+      s.advance_token();
+      s.advance_token();
+      return Status();
+    }
+    if (s.peek_group(Delimiter::Parenthesis)) {
+      return s.parse_group([](ParseStream& in) { return parse_bound(in); });
+    }
+    if (s.peek_keyword("use") && s.peek_punct('<', 1)) {
+      s.advance_token();
+      return parse_generic_args(s);
+    }
+    TV_TRY(parse_opt_bound_lifetimes(s));
+    if (s.peek_punct('~')) {
+      s.advance_token();
+      if (!s.peek_keyword("const")) return s.expected("const");
+      s.advance_token();
+    } else if (s.peek_keyword("const")) {
+      s.advance_token();
+    }
+    if (s.peek_keyword("async")) s.advance_token();
+    if (s.peek_punct('?')) s.advance_token();
+    if (!peek_path_start(s)) return s.error_here("expected a trait or lifetime bound");
+    TV_TRY(parse_path(s, PathStyle::Type));
     return Status();
-  }
-  if (s.peek_group(Delimiter::Parenthesis)) {
-    return s.parse_group([](ParseStream& in) { return parse_bound(in); });
-  }
-  if (s.peek_keyword("use") && s.peek_punct('<', 1)) {
-    s.advance_token();
-    return parse_generic_args(s);
-  }
-  TV_TRY(parse_opt_bound_lifetimes(s));
-  if (s.peek_punct('~')) {
-    s.advance_token();
-    if (!s.peek_keyword("const")) return s.expected("const");
-    s.advance_token();
-  } else if (s.peek_keyword("const")) {
-    s.advance_token();
-  }
-  if (s.peek_keyword("async")) s.advance_token();
-  if (s.peek_punct('?')) s.advance_token();
-  if (!peek_path_start(s)) return s.error_here("expected a trait or lifetime bound");
-  TV_TRY(parse_path(s, PathStyle::Type));
-  return Status();
+  });
 }
 
 // A bound list; with `allow_plus` false only its first bound. A trailing `+` is accepted.
@@ -253,11 +253,11 @@ Result<TypeKind> parse_type_kind(ParseStream& s, bool allow_plus) {
 }  // namespace
 
 Result<Type> parse_type(ParseStream& s, bool allow_plus) {
-  ParseStream::Nesting nesting(s);
-  if (nesting.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  TV_ASSIGN(TypeKind kind, parse_type_kind(s, allow_plus));
-  return Type{kind, s.range_from(begin)};
+  return s.nested([&]() -> Result<Type> {
+    const uint32_t begin = s.position();
+    TV_ASSIGN(TypeKind kind, parse_type_kind(s, allow_plus));
+    return Type{kind, s.range_from(begin)};
+  });
 }
 
 Status parse_bounds(ParseStream& s) {
