@@ -63,31 +63,6 @@ bool is_block_like(const Expr& expr) {
   return false;
 }
 
-const Token& tree_ahead(const ParseStream& s, uint32_t n) {
-  const TokenBuffer& b = s.buffer();
-  uint32_t i = s.position();
-  for (; n > 0 && i < s.scope_end(); --n)
-    i = b.tree_end(i);
-  return i < s.scope_end() ? b[i] : b[b.size()];
-}
-
-bool op_ahead(const ParseStream& s, std::string_view op) {
-  const TokenBuffer& b = s.buffer();
-  uint32_t i = s.position();
-  for (size_t k = 0; k < op.size(); ++k, ++i) {
-    if (i >= s.scope_end() || !b[i].is_punct(op[k])) return false;
-    if (k + 1 < op.size() && !b[i].joint()) return false;
-  }
-  return true;
-}
-
-Error expected_here(const ParseStream& s, std::string_view tok) {
-  std::string message = "expected `";
-  message.append(tok);
-  message.push_back('`');
-  return s.error_here(message);
-}
-
 namespace {
 
 // Each grammar rule on a recursive path keeps its own frame: inlined into a dispatcher, the
@@ -150,13 +125,13 @@ constexpr BinOp kBinOps[] = {
 };
 
 bool punct_ahead(const ParseStream& s, char c, uint32_t n = 0) {
-  return tree_ahead(s, n).is_punct(c);
+  return s.peek_tree(n).is_punct(c);
 }
 bool keyword_ahead(const ParseStream& s, std::string_view word, uint32_t n = 0) {
-  return tree_ahead(s, n).is_ident(word);
+  return s.peek_tree(n).is_ident(word);
 }
 bool group_ahead(const ParseStream& s, Delimiter d, uint32_t n = 0) {
-  return tree_ahead(s, n).is_open(d);
+  return s.peek_tree(n).is_open(d);
 }
 // Index past the label at the cursor, or the cursor when there is none. A label is `'` joint to
 // an identifier, or an invisible group holding only one: a `$l:lifetime` fragment arrives so.
@@ -187,23 +162,23 @@ void advance_label(ParseStream& s) {
 }
 // `..` or `..=`, not the `...` that Rust rejects in expressions.
 bool range_op_ahead(const ParseStream& s) {
-  return op_ahead(s, "..") && !op_ahead(s, "...");
+  return s.peek_tree_op("..") && !s.peek_tree_op("...");
 }
 bool prefix_op_ahead(const ParseStream& s) {
-  const Token& t = tree_ahead(s);
+  const Token& t = s.peek_tree();
   return t.is_punct('-') || t.is_punct('!') || t.is_punct('*') || t.is_punct('&');
 }
 // After a block-like form: `.` (not `..`) or `?` carries the expression on.
 bool continues_after_block(const ParseStream& s) {
-  return punct_ahead(s, '?') || (punct_ahead(s, '.') && !op_ahead(s, ".."));
+  return punct_ahead(s, '?') || (punct_ahead(s, '.') && !s.peek_tree_op(".."));
 }
 
 std::optional<BinOp> binop_ahead(const ParseStream& s) {
-  const Token& t = tree_ahead(s);
+  const Token& t = s.peek_tree();
   if (t.is_ident("as")) return BinOp{"as", Prec::Cast, false};
   if (t.kind != TokenKind::Punct) return std::nullopt;
   for (const BinOp& op : kBinOps) {
-    if (op.text[0] == t.text[0] && op_ahead(s, op.text)) {
+    if (op.text[0] == t.text[0] && s.peek_tree_op(op.text)) {
       if (op.ends) return std::nullopt;
       return op;
     }
@@ -229,7 +204,8 @@ bool cannot_begin_expr(std::string_view word) {
 // so that `for i in 0.. { }` keeps its body. Nor does `_`, which is an operand only on the left
 // of `=`: in `b'a' => 0.. _ => 1` the missing comma is at the `_`.
 bool can_begin_expr(const ParseStream& s, Ctx ctx) {
-  const Token& t = tree_ahead(s);
+  if (s.peek_invisible_group()) return true;
+  const Token& t = s.peek_tree();
   switch (t.kind) {
     case TokenKind::Literal:
       return true;
@@ -248,9 +224,9 @@ bool can_begin_expr(const ParseStream& s, Ctx ctx) {
         case '#':
           return true;
         case '.':
-          return op_ahead(s, "..");
+          return s.peek_tree_op("..");
         case ':':
-          return op_ahead(s, "::");
+          return s.peek_tree_op("::");
         case '\'':
           return label_ahead(s);
         default:
@@ -345,7 +321,7 @@ TV_RULE Result<Expr> parse_assoc(ParseStream& s, Ctx ctx, Prec min) {
 
 // The operator of a range and its end, when an expression follows (`a..`, `..` have none).
 TV_RULE Status parse_range_end(ParseStream& s, Ctx ctx) {
-  const bool inclusive = op_ahead(s, "..=");
+  const bool inclusive = s.peek_tree_op("..=");
   const uint32_t op = s.advance_op(inclusive ? "..=" : "..");
   if (can_begin_expr(s, ctx)) {
     TV_TRY(parse_assoc(s, ctx, Prec::Or));
@@ -473,18 +449,18 @@ TV_RULE Status parse_call_args(ParseStream& s) {
 
 // After `.`: `await`, a field, a method call with optional turbofish, or a tuple index.
 TV_RULE Result<ExprKind> parse_dot_tail(ParseStream& s) {
-  const Token& t = tree_ahead(s);
+  const Token& t = s.peek_tree();
   if (t.is_ident("await")) {
     s.advance();
     return ExprKind::Await;
   }
   if (is_plain_ident(t)) {
     s.advance();
-    if (op_ahead(s, "::")) {
+    if (s.peek_tree_op("::")) {
       s.advance_op("::");
-      if (!punct_ahead(s, '<')) return expected_here(s, "<");
+      if (!punct_ahead(s, '<')) return s.expected_here("<");
       TV_TRY(parse_generic_args(s));
-      if (!group_ahead(s, Delimiter::Parenthesis)) return expected_here(s, "(");
+      if (!group_ahead(s, Delimiter::Parenthesis)) return s.expected_here("(");
     }
     if (group_ahead(s, Delimiter::Parenthesis)) {
       TV_TRY(parse_call_args(s));
@@ -512,7 +488,7 @@ TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e) {
     if (punct_ahead(s, '?')) {
       s.advance();
       kind = ExprKind::Try;
-    } else if (punct_ahead(s, '.') && !op_ahead(s, "..")) {
+    } else if (punct_ahead(s, '.') && !s.peek_tree_op("..")) {
       s.advance();
       TV_ASSIGN(kind, parse_dot_tail(s));
     } else if (group_ahead(s, Delimiter::Parenthesis)) {
@@ -531,7 +507,7 @@ TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e) {
 
 // `{ .. }` with its statements; the brace group may stand in an invisible group.
 TV_RULE Status parse_block_group(ParseStream& s) {
-  if (!s.peek_group(Delimiter::Brace)) return expected_here(s, "{");
+  if (!s.peek_group(Delimiter::Brace)) return s.expected_here("{");
   return parse_nested(s, [](ParseStream& in) { return parse_block_contents(in); });
 }
 
@@ -539,21 +515,21 @@ TV_RULE Status parse_block_group(ParseStream& s) {
 TV_RULE Status parse_struct_fields(ParseStream& in) {
   while (!in.is_empty()) {
     TV_TRY(parse_outer_attrs(in));
-    if (op_ahead(in, "..") && !op_ahead(in, "..=")) {
+    if (in.peek_tree_op("..") && !in.peek_tree_op("..=")) {
       in.advance_op("..");
       // The base ends the literal; a token after it is left over.
       if (!in.is_empty()) TV_TRY(parse_expr(in));
       return Status();
     }
-    const Token& name = tree_ahead(in);
+    const Token& name = in.peek_tree();
     const bool numbered = name.kind == TokenKind::Literal && is_field_number(name.text);
     if (!numbered && !is_plain_ident(name)) return in.error_here("expected a field name");
     in.advance();
-    if (punct_ahead(in, ':') && !op_ahead(in, "::")) {
+    if (punct_ahead(in, ':') && !in.peek_tree_op("::")) {
       in.advance();
       TV_TRY(parse_expr(in));
     } else if (numbered) {
-      return expected_here(in, ":");
+      return in.expected_here(":");
     }
     if (!punct_ahead(in, ',')) break;
     in.advance();
@@ -565,7 +541,7 @@ TV_RULE Status parse_struct_fields(ParseStream& in) {
 // literal where one is allowed; otherwise the path is `plain`.
 TV_RULE Result<ExprKind> parse_path_tail(ParseStream& s, Ctx ctx, ExprKind plain) {
   if (punct_ahead(s, '!')) {
-    const Token& g = tree_ahead(s, 1);
+    const Token& g = s.peek_tree(1);
     if (g.kind == TokenKind::Open && g.delimiter != Delimiter::None) {
       s.advance();
       s.advance();
@@ -655,7 +631,7 @@ TV_RULE Result<ExprKind> parse_loop(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_for(ParseStream& s) {
   s.advance();
   TV_TRY(parse_pat_multi(s));
-  if (!keyword_ahead(s, "in")) return expected_here(s, "in");
+  if (!keyword_ahead(s, "in")) return s.expected_here("in");
   s.advance();
   TV_TRY(parse_expr_in(s, kNoStruct));
   TV_TRY(parse_block_group(s));
@@ -665,7 +641,7 @@ TV_RULE Result<ExprKind> parse_for(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
   s.advance();
   TV_TRY(parse_expr_in(s, kNoStruct));
-  if (!s.peek_group(Delimiter::Brace)) return expected_here(s, "{");
+  if (!s.peek_group(Delimiter::Brace)) return s.expected_here("{");
   TV_TRY(parse_nested(s, [](ParseStream& in) -> Status {
     TV_TRY(parse_inner_attrs(in));
     while (!in.is_empty())
@@ -679,7 +655,7 @@ TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
   return s.nested([&]() -> Result<ExprKind> {
     advance_label(s);
-    if (!punct_ahead(s, ':') || op_ahead(s, "::")) return expected_here(s, ":");
+    if (!punct_ahead(s, ':') || s.peek_tree_op("::")) return s.expected_here(":");
     s.advance();
     if (keyword_ahead(s, "loop")) return parse_loop(s);
     if (keyword_ahead(s, "while")) return parse_while(s);
@@ -697,7 +673,8 @@ TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_let(ParseStream& s, Ctx ctx) {
   s.advance();
   TV_TRY(parse_pat_multi(s));
-  if (!punct_ahead(s, '=') || op_ahead(s, "==") || op_ahead(s, "=>")) return expected_here(s, "=");
+  if (!punct_ahead(s, '=') || s.peek_tree_op("==") || s.peek_tree_op("=>"))
+    return s.expected_here("=");
   s.advance();
   TV_TRY(parse_assoc(s, ctx, Prec::Compare));
   return ExprKind::Let;
@@ -714,7 +691,7 @@ TV_RULE Status parse_closure_params(ParseStream& s) {
     if (punct_ahead(s, ',')) {
       s.advance();
     } else if (!punct_ahead(s, '|')) {
-      return expected_here(s, "|");
+      return s.expected_here("|");
     }
   }
 }
@@ -727,15 +704,15 @@ TV_RULE Result<ExprKind> parse_closure(ParseStream& s, Ctx ctx) {
     const uint32_t begin = s.position();
     if (keyword_ahead(s, "async")) s.advance();
     if (keyword_ahead(s, "move")) s.advance();
-    if (op_ahead(s, "||")) {
+    if (s.peek_tree_op("||")) {
       s.advance_op("||");
     } else if (punct_ahead(s, '|')) {
       s.advance();
       TV_TRY(parse_closure_params(s));
     } else {
-      return expected_here(s, "|");
+      return s.expected_here("|");
     }
-    if (op_ahead(s, "->")) {
+    if (s.peek_tree_op("->")) {
       s.advance_op("->");
       TV_TRY(parse_type(s));
       TV_TRY(parse_block_group(s));
@@ -766,7 +743,7 @@ TV_RULE Result<ExprKind> parse_keyword_block(ParseStream& s, std::string_view wo
   if (!block_ahead(s, 1)) {
     if (word != "unsafe") return s.error_here("expected an expression");
     s.advance();
-    return expected_here(s, "{");
+    return s.expected_here("{");
   }
   s.advance();
   TV_TRY(parse_block_group(s));
@@ -793,7 +770,7 @@ TV_RULE Result<ExprKind> parse_block_kind(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit) {
   // Keyword forms hold blocks, conditions and patterns: one level more than a plain operand.
   return s.nested([&]() -> Result<ExprKind> {
-    const std::string_view word = tree_ahead(s).text;
+    const std::string_view word = s.peek_tree().text;
     if (word == "true" || word == "false") {
       lit = s.advance();
       return ExprKind::Lit;
@@ -809,7 +786,7 @@ TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit
     if (word == "loop") return parse_loop(s);
     if (word == "let") return parse_let(s, ctx);
     // `try!(..)` is the 2015 edition's macro; reading it costs no valid input anything.
-    if (word == "try" && punct_ahead(s, '!', 1) && tree_ahead(s, 2).kind == TokenKind::Open) {
+    if (word == "try" && punct_ahead(s, '!', 1) && s.peek_tree(2).kind == TokenKind::Open) {
       s.advance();
       return parse_path_tail(s, ctx, ExprKind::Path);
     }
@@ -827,7 +804,11 @@ TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit
 
 TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_block_like,
                                          uint32_t& lit) {
-  const Token& t = tree_ahead(s);
+  if (s.peek_invisible_group()) {
+    if (label_ahead(s)) return parse_labeled(s);
+    return parse_invisible(s, ctx, inner_block_like);
+  }
+  const Token& t = s.peek_tree();
   switch (t.kind) {
     case TokenKind::Literal:
       lit = s.advance();
@@ -850,7 +831,7 @@ TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_bl
     case TokenKind::Punct:
       if (t.is_punct('|')) return parse_closure(s, ctx);
       if (label_ahead(s)) return parse_labeled(s);
-      if (t.is_punct('<') || op_ahead(s, "::")) return parse_path_expr(s, ctx);
+      if (t.is_punct('<') || s.peek_tree_op("::")) return parse_path_expr(s, ctx);
       break;
     case TokenKind::Close:
     case TokenKind::End:

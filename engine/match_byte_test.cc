@@ -179,6 +179,38 @@ TEST(MatchByte, TooManyArms) {
             "error: `match_byte!` takes at most 255 arms @ 1:" + std::to_string(4 + 8 * 255));
 }
 
+// An empty invisible group (an empty `$v:vis`) between tokens holds nothing: each input expands
+// as it does without the group. The scrutinee's tokens are copied as written, group included.
+TEST(MatchByte, EmptyInvisibleGroupsHoldNothing) {
+  const Case cases[] = {
+      {"0u8, b'a' ⟦⟧ => 1, _ => 2", "0u8, b'a' => 1, _ => 2"},
+      {"x, b'a' => 1 ⟦⟧, _ => 2", "x, b'a' => 1, _ => 2"},
+      {"x, b'a' => { 1 } ⟦⟧ _ => 2", "x, b'a' => { 1 } _ => 2"},
+      {"x, b'a' ⟦⟧ | ⟦⟧ b'b' => 1, _ => 2", "x, b'a' | b'b' => 1, _ => 2"},
+      {"x, ⟦⟧ | b'a' => 1, _ => 2", "x, | b'a' => 1, _ => 2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(expand(c.input), expand(c.expected)) << c.input;
+  const std::string one_arm =
+      "{enum Case {Case1 = 1isize} static __CASES : [Case ; 256] = [Case1*256] ; ";
+  const Case copied[] = {
+      {"X[0 ⟦⟧], _ => 1", "match __CASES [X [0 ⟦⟧] as usize] {Case :: Case1 => {1}}}"},
+      {"x, _ => 1 ⟦⟧ + 2", "match __CASES [x as usize] {Case :: Case1 => {1 ⟦⟧ + 2}}}"},
+      {"x, _ => { ⟦⟧ let a = 1; a }",
+       "match __CASES [x as usize] {Case :: Case1 => {{⟦⟧ let a = 1 ; a}}}}"},
+  };
+  for (const Case& c : copied)
+    EXPECT_EQ(expand(c.input), one_arm + c.expected) << c.input;
+  // Where no token follows, the group is still there to be reported, as before.
+  const Case errors[] = {
+      {"x, _ => 1 ⟦⟧", "error: expected `,` @ 1:11"},
+      {"x, _ => { 1 } ⟦⟧", "error: expected pattern @ 1:15"},
+      {"x, _ => ⟦⟧", "error: unexpected end of input, expected an expression @ 1:10"},
+  };
+  for (const Case& c : errors)
+    EXPECT_EQ(run_macro(Macro::MatchByte, c.input), c.expected) << c.input;
+}
+
 // `inner` wrapped in `depth` invisible groups, as a macro passes on a fragment it was given.
 std::string invisible(std::string_view inner, size_t depth) {
   std::string out;

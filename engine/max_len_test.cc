@@ -34,6 +34,7 @@ TEST(MaxLen, Values) {
       {R"("\u{E9}")", constant("2")},
       {R"("abc"Xyz)", constant("3")},
       {"⟦\"abcd\"⟧ ⟦_⟧", constant("4")},
+      {"\"a\" ⟦⟧ \"bc\"", constant("2")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(run_macro(Macro::MaxLen, c.input), c.expected) << c.input;
@@ -54,6 +55,8 @@ TEST(MaxLen, Errors) {
       {R"(c"abc")", "error: expected string literal @ 1:1"},
       {"true", "error: expected string literal @ 1:1"},
       {R"(_ ("a"))", "error: expected string literal @ 1:3"},
+      // An empty invisible group at the very end is still a tree where an item is due.
+      {R"("a" ⟦⟧)", "error: expected string literal @ 1:5"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(run_macro(Macro::MaxLen, c.input), c.expected) << c.input;

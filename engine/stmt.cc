@@ -44,7 +44,7 @@ Status skip_to_semi(ParseStream& s) {
     }
     s.advance_token();
   }
-  return expected_here(s, ";");
+  return s.expected_here(";");
 }
 
 bool is_body_item_word(const Token& t) {
@@ -85,7 +85,7 @@ Status parse_local(ParseStream& s, bool fragment) {
   }
   // A statement passed in an invisible group may leave its `;` outside the group.
   if (fragment && s.is_empty()) return Status();
-  return expected_here(s, ";");
+  return s.expected_here(";");
 }
 
 Status parse_stmt(ParseStream& s, bool fragment);
@@ -115,11 +115,11 @@ bool peek_visibility_group(const ParseStream& s) {
 }
 
 Status parse_stmt(ParseStream& s, bool fragment) {
-  if (tree_ahead(s).is_punct(';')) {
+  if (s.peek_tree().is_punct(';')) {
     s.advance();
     return Status();
   }
-  if (tree_ahead(s).is_open(Delimiter::None) && !peek_visibility_group(s) &&
+  if (s.peek_invisible_group() && !peek_visibility_group(s) &&
       (s.peek_keyword("let") || peek_item(s))) {
     return parse_fragment(s);
   }
@@ -128,7 +128,7 @@ Status parse_stmt(ParseStream& s, bool fragment) {
   if (peek_item(s)) return parse_item(s);
   bool complete = false;
   TV_ASSIGN(const Expr expr, parse_stmt_expr(s, complete));
-  if (tree_ahead(s).is_punct(';')) {
+  if (s.peek_tree().is_punct(';')) {
     s.advance();
     return Status();
   }
@@ -137,7 +137,7 @@ Status parse_stmt(ParseStream& s, bool fragment) {
   const bool lone_group =
       expr.kind == ExprKind::Group && s.buffer().tree_end(expr.range.begin) == expr.range.end;
   if (complete || s.is_empty() || lone_group) return Status();
-  return expected_here(s, ";");
+  return s.expected_here(";");
 }
 
 }  // namespace
@@ -198,10 +198,10 @@ Status parse_item(ParseStream& s) {
       return Status();
     }
     if (!s.peek_group(Delimiter::Parenthesis) && !s.peek_group(Delimiter::Bracket)) {
-      return expected_here(s, "{");
+      return s.expected_here("{");
     }
     s.advance_token();
-    if (!s.peek_punct(';')) return expected_here(s, ";");
+    if (!s.peek_punct(';')) return s.expected_here(";");
     s.advance_token();
     return Status();
   }

@@ -2,11 +2,16 @@
 //
 // A stream is a small copyable value {position, scope end} plus a pointer to the state shared by
 // the whole parse (leftover record, nesting depth). A scope is the whole input or the contents of
-// one group. Trees are read whole (`peek_tree`, `advance`); the token-level peeks (`peek_punct`,
-// `peek_ident`, `peek_literal`, ...) look through invisible groups, and consuming a token found
-// that way leaves the cursor inside the invisible group, which is left again automatically at its
-// end. Multi-character operators are punctuation runs with joint spacing: `=>` is `=` joint then
-// `>`.
+// one group. Every rule looks ahead through this one vocabulary, in two grains:
+//   - trees (`peek_tree`, `peek_tree_op`, `advance`): a group is one tree, an invisible one
+//     included, as where an expression takes an invisible group for one operand;
+//   - tokens (`peek_punct`, `peek_ident`, `peek_op`, ..., `advance_token`): invisible groups are
+//     looked into, and consuming a token found that way leaves the cursor inside the invisible
+//     group, which is left again automatically at its end.
+// In both, an empty invisible group (an empty fragment such as an empty `$v:vis`) between tokens
+// holds nothing and is stepped over. Only `is_empty` still sees one at the end of a scope, so
+// that a rule expecting more there reports it. Multi-character operators are punctuation runs
+// with joint spacing: `=>` is `=` joint then `>`.
 #ifndef TARVEK_ENGINE_STREAM_H_
 #define TARVEK_ENGINE_STREAM_H_
 
@@ -46,9 +51,19 @@ class ParseStream {
   // No tree left in this scope.
   bool is_empty() const { return pos_ >= end_; }
 
-  // The next tree (an invisible group is returned as the group), or the End sentinel.
-  const Token& peek_tree() const;
-  uint32_t peek_tree_index() const { return pos_; }
+  // The n-th tree after the cursor (an invisible group is returned as the group), or the End
+  // sentinel. Empty invisible groups are stepped over.
+  const Token& peek_tree(uint32_t n = 0) const { return (*buffer_)[peek_tree_index(n)]; }
+  uint32_t peek_tree_index(uint32_t n = 0) const;
+  // The punctuation run `op` in the next trees, every character but the last joint to the next.
+  // Unlike `peek_op` it does not look into invisible groups: in an expression an invisible group
+  // is one operand, never the operator after one.
+  bool peek_tree_op(std::string_view op) const;
+  // An invisible group at the cursor, an empty one too: where an operand, a type or a statement
+  // is due, such a group is one, and an empty one is reported as holding nothing.
+  bool peek_invisible_group() const {
+    return pos_ < end_ && (*buffer_)[pos_].is_open(Delimiter::None);
+  }
   // Index of the first leaf-or-delimited-group token at or after the cursor, looking through
   // invisible groups (`n` further such tokens ahead). The End sentinel's index when none is left.
   uint32_t peek_token_index(uint32_t n = 0) const;
@@ -85,8 +100,7 @@ class ParseStream {
   auto parse_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
     return parse_contents(peek_token_index(), std::forward<F>(parse));
   }
-  // Same for the invisible group that is the next tree (`peek_tree()` is an Open with
-  // Delimiter::None).
+  // Same for the invisible group at the cursor (`peek_invisible_group()`).
   template <class F>
   auto parse_invisible_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
     return parse_contents(pos_, std::forward<F>(parse));
@@ -110,8 +124,11 @@ class ParseStream {
   // or, when the scope is empty, "unexpected end of input, " + message at the end-of-input span.
   Error error_here(std::string_view message) const;
   // "expected `tok`" at the next token, or at the end-of-input span when the scope is empty
-  // (without the end-of-input prefix).
+  // (without the end-of-input prefix): the arm's `=>` and `,` and the scrutinee's `,`.
   Error expected(std::string_view tok) const;
+  // "expected `tok`" as `error_here` makes it: with the end-of-input prefix at the end of the
+  // scope (inside a group, at its closing delimiter). For the grammar's own missing tokens.
+  Error expected_here(std::string_view tok) const;
   // The error for nesting deeper than kMaxNesting.
   Error too_deep() const { return error_here("nesting is too deep"); }
   // Span of the next token for errors; the end-of-input span when the scope is empty.
@@ -162,6 +179,12 @@ class ParseStream {
   void record_leftover();
   friend Status finish_all(ParseStream& stream, ParseState& state);
   void skip_closed_invisible();
+  // Index of the first entry at or after `i` that is neither a Close nor an empty invisible
+  // group; the scope end when none is left.
+  uint32_t skip_empty(uint32_t i) const;
+  // The first leaf or delimited group at or after `i`, looking through invisible groups; the
+  // scope end when none is left.
+  uint32_t first_token(uint32_t i) const;
 
   const TokenBuffer* buffer_;
   ParseState* state_;

@@ -234,7 +234,7 @@ Result<TypeKind> parse_one_token(ParseStream& s, TypeKind kind) {
 // Every form is read by a function of its own, so that this frame, which every nesting level
 // passes through, stays small.
 Result<TypeKind> parse_type_kind(ParseStream& s, bool allow_plus) {
-  if (s.peek_tree().is_open(Delimiter::None)) return parse_group_type(s, allow_plus);
+  if (s.peek_invisible_group()) return parse_group_type(s, allow_plus);
   if (s.peek_group(Delimiter::Parenthesis)) return parse_paren_type(s, allow_plus);
   if (s.peek_group(Delimiter::Bracket)) return parse_bracket_type(s);
   if (s.peek_punct('!')) return parse_one_token(s, TypeKind::Never);
