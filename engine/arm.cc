@@ -2,6 +2,7 @@
 #include "arm.h"
 
 #include "attr.h"
+#include "classify.h"
 #include "expr.h"
 #include "pat.h"
 
@@ -26,7 +27,7 @@ Result<Arm> parse_arm(ParseStream& s) {
     // invisible group never counts as one) takes a comma when written.
     if (s.peek_tree().is_punct(',')) {
       arm.comma = s.advance();
-    } else if (!is_block_like(arm.body) && !s.is_empty()) {
+    } else if (arm_needs_comma(arm.body) && !s.is_empty()) {
       return s.expected(",");
     }
     arm.range = s.range_from(begin);

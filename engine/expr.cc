@@ -10,58 +10,13 @@
 
 #include "arm.h"
 #include "attr.h"
+#include "classify.h"
 #include "pat.h"
 #include "path.h"
 #include "stmt.h"
 #include "ty.h"
 
 namespace tarvek {
-
-bool is_block_like(const Expr& expr) {
-  switch (expr.kind) {
-    case ExprKind::Block:
-    case ExprKind::If:
-    case ExprKind::While:
-    case ExprKind::ForLoop:
-    case ExprKind::Loop:
-    case ExprKind::Match:
-    case ExprKind::Unsafe:
-    case ExprKind::Const:
-    case ExprKind::TryBlock:
-      return true;
-    case ExprKind::Array:
-    case ExprKind::Assign:
-    case ExprKind::Async:
-    case ExprKind::Await:
-    case ExprKind::Binary:
-    case ExprKind::Break:
-    case ExprKind::Call:
-    case ExprKind::Cast:
-    case ExprKind::Closure:
-    case ExprKind::Continue:
-    case ExprKind::Field:
-    case ExprKind::Group:
-    case ExprKind::Index:
-    case ExprKind::Infer:
-    case ExprKind::Let:
-    case ExprKind::Lit:
-    case ExprKind::Macro:
-    case ExprKind::MethodCall:
-    case ExprKind::Paren:
-    case ExprKind::Path:
-    case ExprKind::Range:
-    case ExprKind::Reference:
-    case ExprKind::Repeat:
-    case ExprKind::Return:
-    case ExprKind::Struct:
-    case ExprKind::Try:
-    case ExprKind::Tuple:
-    case ExprKind::Unary:
-    case ExprKind::Yield:
-      return false;
-  }
-  return false;
-}
 
 namespace {
 
@@ -168,10 +123,6 @@ bool prefix_op_ahead(const ParseStream& s) {
   const Token& t = s.peek_tree();
   return t.is_punct('-') || t.is_punct('!') || t.is_punct('*') || t.is_punct('&');
 }
-// After a block-like form: `.` (not `..`) or `?` carries the expression on.
-bool continues_after_block(const ParseStream& s) {
-  return punct_ahead(s, '?') || (punct_ahead(s, '.') && !s.peek_tree_op(".."));
-}
 
 std::optional<BinOp> binop_ahead(const ParseStream& s) {
   const Token& t = s.peek_tree();
@@ -264,23 +215,6 @@ bool is_field_number(std::string_view text) {
   return true;
 }
 
-// Expressions that no trailer (`.f`, `?`, `(..)`, `[..]`) can follow: each of them ends with an
-// operand that took the trailers already.
-bool takes_trailers(ExprKind kind) {
-  switch (kind) {
-    case ExprKind::Closure:
-    case ExprKind::Return:
-    case ExprKind::Break:
-    case ExprKind::Continue:
-    case ExprKind::Yield:
-    case ExprKind::Let:
-    case ExprKind::Range:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // Reads the group at the cursor with `parse`, one nesting level deeper. Groups are where the
 // heaviest recursive paths go through, so each counts on top of the rule that reads it.
 template <class F>
@@ -336,12 +270,6 @@ TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin,
     TV_TRY(parse_range_end(s, ctx));
     return node(ExprKind::Range, s, begin, attrs);
   });
-}
-
-template <class T>
-Status as_status(Result<T> r) {
-  if (!r.ok()) return std::move(r).error();
-  return Status();
 }
 
 ExprKind binary_kind(Prec prec) {
@@ -432,14 +360,9 @@ TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool a
   });
 }
 
-// Comma-separated expressions up to the end of a group, trailing comma allowed. A missing comma
-// stops the list; the group's leftover rule reports the token.
+// Comma-separated expressions up to the end of a group.
 TV_RULE Status parse_expr_list(ParseStream& in) {
-  while (!in.is_empty()) {
-    TV_TRY(parse_expr(in));
-    if (!punct_ahead(in, ',')) break;
-    in.advance();
-  }
+  TV_TRY(parse_comma_list(in, [](ParseStream& item) { return parse_expr(item); }));
   return Status();
 }
 
@@ -512,14 +435,14 @@ TV_RULE Status parse_block_group(ParseStream& s) {
 }
 
 // Fields of a struct literal: `a`, `a: x`, `0: x`, `..base` last.
-TV_RULE Status parse_struct_fields(ParseStream& in) {
-  while (!in.is_empty()) {
+TV_RULE Status parse_struct_fields(ParseStream& s) {
+  TV_TRY(parse_comma_list(s, [](ParseStream& in) -> Result<bool> {
     TV_TRY(parse_outer_attrs(in));
     if (in.peek_tree_op("..") && !in.peek_tree_op("..=")) {
       in.advance_op("..");
       // The base ends the literal; a token after it is left over.
       if (!in.is_empty()) TV_TRY(parse_expr(in));
-      return Status();
+      return false;
     }
     const Token& name = in.peek_tree();
     const bool numbered = name.kind == TokenKind::Literal && is_field_number(name.text);
@@ -531,9 +454,8 @@ TV_RULE Status parse_struct_fields(ParseStream& in) {
     } else if (numbered) {
       return in.expected_here(":");
     }
-    if (!punct_ahead(in, ',')) break;
-    in.advance();
-  }
+    return true;
+  }));
   return Status();
 }
 
@@ -853,12 +775,6 @@ TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool at
   });
 }
 
-bool is_brace_macro(const ParseStream& s, const Expr& e) {
-  if (e.kind != ExprKind::Macro || e.range.empty()) return false;
-  const Token& last = s.buffer()[e.range.end - 1];
-  return last.kind == TokenKind::Close && last.delimiter == Delimiter::Brace;
-}
-
 // The rule shared by match arm bodies and expression statements: a block-like form at the start
 // (for a statement also a macro call with braces) is the whole expression unless `.` or `?`
 // carries it on; anything else is read as a complete expression.
@@ -877,9 +793,8 @@ TV_RULE Result<Expr> parse_with_block_rule(ParseStream& s, bool statement, bool&
   }
   bool inner_block_like = false;
   TV_ASSIGN(Expr atom, parse_atom(s, kStruct, begin, attrs, &inner_block_like));
-  const bool ends = is_block_like(atom) || (atom.kind == ExprKind::Group && inner_block_like) ||
-                    (statement && is_brace_macro(s, atom));
-  if (ends && !continues_after_block(s)) {
+  const BlockEnd end = statement ? BlockEnd::Statement : BlockEnd::ArmBody;
+  if (ends_at_block(s.buffer(), atom, inner_block_like, end) && !continues_after_block(s)) {
     complete = true;
     return atom;
   }

@@ -73,20 +73,10 @@ Status parse_const_arg(ParseStream& s) {
 
 // `(A, B) -> C` after a type-style segment.
 Status parse_fn_sugar(ParseStream& s) {
-  auto read = [](ParseStream& in) -> Status {
-    while (!in.is_empty()) {
-      TV_TRY(parse_type(in));
-      if (!in.peek_punct(',')) break;
-      in.advance_token();
-    }
-    return Status();
-  };
-  TV_TRY(s.parse_group(read));
-  if (s.peek_op("->")) {
-    s.advance_op("->");
-    TV_TRY(parse_type(s, /*allow_plus=*/false));
-  }
-  return Status();
+  TV_TRY(s.parse_group([](ParseStream& in) {
+    return parse_comma_list(in, [](ParseStream& item) { return parse_type(item); });
+  }));
+  return parse_return_type(s);
 }
 
 // One segment: an identifier with its generic arguments (or `Fn(..)` sugar in type style).

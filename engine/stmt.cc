@@ -3,6 +3,7 @@
 #include "stmt.h"
 
 #include "attr.h"
+#include "classify.h"
 #include "expr.h"
 #include "pat.h"
 #include "ty.h"
@@ -132,11 +133,8 @@ Status parse_stmt(ParseStream& s, bool fragment) {
     s.advance();
     return Status();
   }
-  // The tail expression needs no `;`, nor does a block-like statement, nor an invisible group
-  // that nothing after it continued: it may be a whole statement passed on as `$s:stmt`.
-  const bool lone_group =
-      expr.kind == ExprKind::Group && s.buffer().tree_end(expr.range.begin) == expr.range.end;
-  if (complete || s.is_empty() || lone_group) return Status();
+  // The tail expression needs no `;`.
+  if (s.is_empty() || ends_statement(s.buffer(), expr, complete)) return Status();
   return s.expected_here(";");
 }
 

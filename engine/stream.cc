@@ -104,8 +104,7 @@ bool ParseStream::peek_lifetime() const {
   return quote.is_punct('\'') && quote.joint() && peek_token(1).kind == TokenKind::Ident;
 }
 
-uint32_t ParseStream::advance() {
-  const uint32_t index = skip_empty(pos_);
+uint32_t ParseStream::step_past(uint32_t index) {
   if (index >= end_) {
     pos_ = end_;
     return index;
@@ -115,15 +114,12 @@ uint32_t ParseStream::advance() {
   return index;
 }
 
+uint32_t ParseStream::advance() {
+  return step_past(skip_empty(pos_));
+}
+
 uint32_t ParseStream::advance_token() {
-  const uint32_t index = peek_token_index();
-  if (index >= end_) {
-    pos_ = end_;
-    return index;
-  }
-  pos_ = buffer_->tree_end(index);
-  skip_closed_invisible();
-  return index;
+  return step_past(peek_token_index());
 }
 
 uint32_t ParseStream::advance_op(std::string_view op) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "error.h"
@@ -179,6 +180,9 @@ class ParseStream {
   void record_leftover();
   friend Status finish_all(ParseStream& stream, ParseState& state);
   void skip_closed_invisible();
+  // Moves the cursor past the tree at `index` (to the scope end when `index` is past it) and
+  // returns `index`.
+  uint32_t step_past(uint32_t index);
   // Index of the first entry at or after `i` that is neither a Close nor an empty invisible
   // group; the scope end when none is left.
   uint32_t skip_empty(uint32_t i) const;
@@ -194,6 +198,35 @@ class ParseStream {
   Delimiter scope_;  // delimiter of the group this scope is the contents of
   bool record_;      // false for forks
 };
+
+// The shape of a comma-separated list.
+struct CommaList {
+  size_t count = 0;             // items read
+  bool trailing_comma = false;  // the last item was followed by a comma
+};
+
+// Reads items separated by commas up to the end of the scope, a trailing comma allowed. A missing
+// comma ends the list, and the leftover rule of the group reports the token found. `item` returns
+// a Status or Result, or a Result<bool> that is false after an item that must come last (a
+// rest `..`).
+template <class F>
+Result<CommaList> parse_comma_list(ParseStream& in, F&& item) {
+  CommaList list;
+  while (!in.is_empty()) {
+    if constexpr (std::is_same_v<decltype(item(in)), Result<bool>>) {
+      TV_ASSIGN(const bool more, item(in));
+      if (!more) break;
+    } else {
+      TV_TRY(item(in));
+    }
+    ++list.count;
+    list.trailing_comma = false;
+    if (!in.peek_punct(',')) break;
+    in.advance_token();
+    list.trailing_comma = true;
+  }
+  return list;
+}
 
 // The whole-input rule after a successful parse of the whole input.
 Status finish_all(ParseStream& stream, ParseState& state);
