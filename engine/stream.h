@@ -49,7 +49,7 @@ class ParseStream {
   uint32_t position() const { return pos_; }
   uint32_t scope_end() const { return end_; }
 
-  // No tree left in this scope.
+  // No tree left in this scope; an empty invisible group at its end is still one.
   bool is_empty() const { return pos_ >= end_; }
 
   // The n-th tree after the cursor (an invisible group is returned as the group), or the End
@@ -61,7 +61,7 @@ class ParseStream {
   // is one operand, never the operator after one.
   bool peek_tree_op(std::string_view op) const;
   // An invisible group at the cursor, an empty one too: where an operand, a type or a statement
-  // is due, such a group is one, and an empty one is reported as holding nothing.
+  // is due, such a group is one, and reading an empty one reports that nothing is in it.
   bool peek_invisible_group() const {
     return pos_ < end_ && (*buffer_)[pos_].is_open(Delimiter::None);
   }
