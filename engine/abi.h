@@ -42,8 +42,8 @@ enum {
   TV_OP_PUNCT = 2,   /* punctuation `text` (one character) with `spacing` */
   TV_OP_LITERAL = 3, /* literal whose source text is `text` */
   TV_OP_STRING = 4,  /* string literal whose value is `text` */
-  TV_OP_OPEN = 5,    /* open a group with `delimiter`; its span is set when it closes */
-  TV_OP_CLOSE = 6,   /* close the innermost open group */
+  TV_OP_OPEN = 5,    /* open a group with `delimiter`; this op's span is the group's span */
+  TV_OP_CLOSE = 6,   /* close the innermost open group: the group is built here */
   TV_OP_PARSE = 7    /* the tokens of the source `text`, every one with the call-site span */
 };
 

@@ -1,5 +1,8 @@
 #include "builder.h"
 
+#include <cassert>
+#include <cstdint>
+
 namespace tarvek {
 
 void TokenBuilder::push(uint8_t kind, Span span, std::string_view text) {
@@ -7,9 +10,15 @@ void TokenBuilder::push(uint8_t kind, Span span, std::string_view text) {
   op.kind = kind;
   op.span_first = span.first;
   op.span_last = span.last;
-  op.text_offset = static_cast<uint32_t>(text_.size());
-  op.text_len = static_cast<uint32_t>(text.size());
-  text_.append(text);
+  // The interface's offsets are 32 bits. Generated text is a few bytes per token, far from the
+  // limit; were it ever reached, the op gets no text rather than an offset that wrapped.
+  const bool fits = text_.size() + text.size() <= UINT32_MAX;
+  assert(fits);
+  if (fits) {
+    op.text_offset = static_cast<uint32_t>(text_.size());
+    op.text_len = static_cast<uint32_t>(text.size());
+    text_.append(text);
+  }
   ops_.push_back(op);
 }
 
@@ -80,6 +89,10 @@ void TokenBuilder::open(Delimiter delimiter, Span span) {
 }
 
 void TokenBuilder::close() {
+  // Every caller closes what it opened; a stray close would reach the shim as a group it never
+  // opened, so it is dropped here.
+  assert(!open_groups_.empty());
+  if (open_groups_.empty()) return;
   const tv_out_op opener = ops_[open_groups_.back()];  // a copy: push may reallocate
   open_groups_.pop_back();
   push(TV_OP_CLOSE, Span(opener.span_first, opener.span_last), {});
@@ -87,6 +100,10 @@ void TokenBuilder::close() {
 }
 
 void TokenBuilder::append(const TokenBuilder& other) {
+  // Offsets stay 32 bits, as in `push`.
+  const bool fits = text_.size() + other.text_.size() <= UINT32_MAX;
+  assert(fits);
+  if (!fits) return;
   const auto shift = static_cast<uint32_t>(text_.size());
   text_.append(other.text_);
   ops_.reserve(ops_.size() + other.ops_.size());

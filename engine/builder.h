@@ -32,6 +32,7 @@ class TokenBuilder {
   // one step, which is far cheaper for the compiler than the same tokens one by one.
   void parse_text(std::string_view source);
   // A group: `open`, its contents, `close`. The span covers the delimiters and the whole group.
+  // `close` ends the innermost group opened; with none open it writes nothing.
   void open(Delimiter delimiter, Span span = Span());
   void close();
 

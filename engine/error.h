@@ -70,6 +70,13 @@ class [[nodiscard]] Status {
   std::optional<Error> error_;
 };
 
+// The outcome of a Result without its value.
+template <class T>
+Status as_status(Result<T> r) {
+  if (!r.ok()) return std::move(r).error();
+  return Status();
+}
+
 }  // namespace tarvek
 
 // Returns the error of a Result or Status from the enclosing function.

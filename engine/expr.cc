@@ -1,5 +1,5 @@
 // Expressions: precedence climbing over one precedence table for the binary operators, recursive
-// descent for prefix operators and atoms. Each recursive path passes a Nesting guard, and a chain
+// descent for prefix operators and atoms. Each recursive path takes a nesting level, and a chain
 // of left-associative operators is one loop, so the recursion depth follows the nesting of the
 // source and not its length.
 #include "expr.h"
@@ -10,83 +10,13 @@
 
 #include "arm.h"
 #include "attr.h"
+#include "classify.h"
 #include "pat.h"
 #include "path.h"
 #include "stmt.h"
 #include "ty.h"
 
 namespace tarvek {
-
-bool is_block_like(const Expr& expr) {
-  switch (expr.kind) {
-    case ExprKind::Block:
-    case ExprKind::If:
-    case ExprKind::While:
-    case ExprKind::ForLoop:
-    case ExprKind::Loop:
-    case ExprKind::Match:
-    case ExprKind::Unsafe:
-    case ExprKind::Const:
-    case ExprKind::TryBlock:
-      return true;
-    case ExprKind::Array:
-    case ExprKind::Assign:
-    case ExprKind::Async:
-    case ExprKind::Await:
-    case ExprKind::Binary:
-    case ExprKind::Break:
-    case ExprKind::Call:
-    case ExprKind::Cast:
-    case ExprKind::Closure:
-    case ExprKind::Continue:
-    case ExprKind::Field:
-    case ExprKind::Group:
-    case ExprKind::Index:
-    case ExprKind::Infer:
-    case ExprKind::Let:
-    case ExprKind::Lit:
-    case ExprKind::Macro:
-    case ExprKind::MethodCall:
-    case ExprKind::Paren:
-    case ExprKind::Path:
-    case ExprKind::Range:
-    case ExprKind::Reference:
-    case ExprKind::Repeat:
-    case ExprKind::Return:
-    case ExprKind::Struct:
-    case ExprKind::Try:
-    case ExprKind::Tuple:
-    case ExprKind::Unary:
-    case ExprKind::Yield:
-      return false;
-  }
-  return false;
-}
-
-const Token& tree_ahead(const ParseStream& s, uint32_t n) {
-  const TokenBuffer& b = s.buffer();
-  uint32_t i = s.position();
-  for (; n > 0 && i < s.scope_end(); --n)
-    i = b.tree_end(i);
-  return i < s.scope_end() ? b[i] : b[b.size()];
-}
-
-bool op_ahead(const ParseStream& s, std::string_view op) {
-  const TokenBuffer& b = s.buffer();
-  uint32_t i = s.position();
-  for (size_t k = 0; k < op.size(); ++k, ++i) {
-    if (i >= s.scope_end() || !b[i].is_punct(op[k])) return false;
-    if (k + 1 < op.size() && !b[i].joint()) return false;
-  }
-  return true;
-}
-
-Error expected_here(const ParseStream& s, std::string_view tok) {
-  std::string message = "expected `";
-  message.append(tok);
-  message.push_back('`');
-  return s.error_here(message);
-}
 
 namespace {
 
@@ -150,13 +80,13 @@ constexpr BinOp kBinOps[] = {
 };
 
 bool punct_ahead(const ParseStream& s, char c, uint32_t n = 0) {
-  return tree_ahead(s, n).is_punct(c);
+  return s.peek_tree(n).is_punct(c);
 }
 bool keyword_ahead(const ParseStream& s, std::string_view word, uint32_t n = 0) {
-  return tree_ahead(s, n).is_ident(word);
+  return s.peek_tree(n).is_ident(word);
 }
 bool group_ahead(const ParseStream& s, Delimiter d, uint32_t n = 0) {
-  return tree_ahead(s, n).is_open(d);
+  return s.peek_tree(n).is_open(d);
 }
 // Index past the label at the cursor, or the cursor when there is none. A label is `'` joint to
 // an identifier, or an invisible group holding only one: a `$l:lifetime` fragment arrives so.
@@ -187,23 +117,19 @@ void advance_label(ParseStream& s) {
 }
 // `..` or `..=`, not the `...` that Rust rejects in expressions.
 bool range_op_ahead(const ParseStream& s) {
-  return op_ahead(s, "..") && !op_ahead(s, "...");
+  return s.peek_tree_op("..") && !s.peek_tree_op("...");
 }
 bool prefix_op_ahead(const ParseStream& s) {
-  const Token& t = tree_ahead(s);
+  const Token& t = s.peek_tree();
   return t.is_punct('-') || t.is_punct('!') || t.is_punct('*') || t.is_punct('&');
-}
-// After a block-like form: `.` (not `..`) or `?` carries the expression on.
-bool continues_after_block(const ParseStream& s) {
-  return punct_ahead(s, '?') || (punct_ahead(s, '.') && !op_ahead(s, ".."));
 }
 
 std::optional<BinOp> binop_ahead(const ParseStream& s) {
-  const Token& t = tree_ahead(s);
+  const Token& t = s.peek_tree();
   if (t.is_ident("as")) return BinOp{"as", Prec::Cast, false};
   if (t.kind != TokenKind::Punct) return std::nullopt;
   for (const BinOp& op : kBinOps) {
-    if (op.text[0] == t.text[0] && op_ahead(s, op.text)) {
+    if (op.text[0] == t.text[0] && s.peek_tree_op(op.text)) {
       if (op.ends) return std::nullopt;
       return op;
     }
@@ -229,7 +155,8 @@ bool cannot_begin_expr(std::string_view word) {
 // so that `for i in 0.. { }` keeps its body. Nor does `_`, which is an operand only on the left
 // of `=`: in `b'a' => 0.. _ => 1` the missing comma is at the `_`.
 bool can_begin_expr(const ParseStream& s, Ctx ctx) {
-  const Token& t = tree_ahead(s);
+  if (s.peek_invisible_group()) return true;
+  const Token& t = s.peek_tree();
   switch (t.kind) {
     case TokenKind::Literal:
       return true;
@@ -248,9 +175,9 @@ bool can_begin_expr(const ParseStream& s, Ctx ctx) {
         case '#':
           return true;
         case '.':
-          return op_ahead(s, "..");
+          return s.peek_tree_op("..");
         case ':':
-          return op_ahead(s, "::");
+          return s.peek_tree_op("::");
         case '\'':
           return label_ahead(s);
         default:
@@ -288,30 +215,11 @@ bool is_field_number(std::string_view text) {
   return true;
 }
 
-// Expressions that no trailer (`.f`, `?`, `(..)`, `[..]`) can follow: each of them ends with an
-// operand that took the trailers already.
-bool takes_trailers(ExprKind kind) {
-  switch (kind) {
-    case ExprKind::Closure:
-    case ExprKind::Return:
-    case ExprKind::Break:
-    case ExprKind::Continue:
-    case ExprKind::Yield:
-    case ExprKind::Let:
-    case ExprKind::Range:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // Reads the group at the cursor with `parse`, one nesting level deeper. Groups are where the
 // heaviest recursive paths go through, so each counts on top of the rule that reads it.
 template <class F>
 auto parse_nested(ParseStream& s, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  return s.parse_group(std::forward<F>(parse));
+  return s.nested([&] { return s.parse_group(std::forward<F>(parse)); });
 }
 
 Expr node(ExprKind kind, const ParseStream& s, uint32_t begin, bool attrs) {
@@ -333,9 +241,7 @@ TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool at
                                 bool* inner_block_like);
 
 TV_RULE Result<Expr> parse_expr_in(ParseStream& s, Ctx ctx) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  return parse_assoc(s, ctx, Prec::Assign);
+  return s.nested([&]() -> Result<Expr> { return parse_assoc(s, ctx, Prec::Assign); });
 }
 
 // An expression whose operators all bind at least as tightly as `min`.
@@ -349,7 +255,7 @@ TV_RULE Result<Expr> parse_assoc(ParseStream& s, Ctx ctx, Prec min) {
 
 // The operator of a range and its end, when an expression follows (`a..`, `..` have none).
 TV_RULE Status parse_range_end(ParseStream& s, Ctx ctx) {
-  const bool inclusive = op_ahead(s, "..=");
+  const bool inclusive = s.peek_tree_op("..=");
   const uint32_t op = s.advance_op(inclusive ? "..=" : "..");
   if (can_begin_expr(s, ctx)) {
     TV_TRY(parse_assoc(s, ctx, Prec::Or));
@@ -360,16 +266,10 @@ TV_RULE Status parse_range_end(ParseStream& s, Ctx ctx) {
 }
 
 TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  TV_TRY(parse_range_end(s, ctx));
-  return node(ExprKind::Range, s, begin, attrs);
-}
-
-template <class T>
-Status as_status(Result<T> r) {
-  if (!r.ok()) return std::move(r).error();
-  return Status();
+  return s.nested([&]() -> Result<Expr> {
+    TV_TRY(parse_range_end(s, ctx));
+    return node(ExprKind::Range, s, begin, attrs);
+  });
 }
 
 ExprKind binary_kind(Prec prec) {
@@ -397,9 +297,7 @@ TV_RULE Status parse_rhs(ParseStream& s, Ctx ctx, const BinOp& op) {
       return parse_range_end(s, ctx);
     case Prec::Assign: {
       s.advance_op(op.text);
-      ParseStream::Nesting nest(s);
-      if (nest.too_deep()) return s.too_deep();
-      return as_status(parse_assoc(s, ctx, Prec::Assign));
+      return s.nested([&] { return as_status(parse_assoc(s, ctx, Prec::Assign)); });
     }
     default:
       s.advance_op(op.text);
@@ -454,22 +352,17 @@ TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool a
   } else {
     return parse_operand(s, ctx, begin, attrs);
   }
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  const uint32_t operand = s.position();
-  TV_ASSIGN(const uint32_t operand_attrs, parse_outer_attrs(s));
-  TV_TRY(parse_unary(s, ctx, operand, operand_attrs > 0));
-  return node(kind, s, begin, attrs);
+  return s.nested([&]() -> Result<Expr> {
+    const uint32_t operand = s.position();
+    TV_ASSIGN(const uint32_t operand_attrs, parse_outer_attrs(s));
+    TV_TRY(parse_unary(s, ctx, operand, operand_attrs > 0));
+    return node(kind, s, begin, attrs);
+  });
 }
 
-// Comma-separated expressions up to the end of a group, trailing comma allowed. A missing comma
-// stops the list; the group's leftover rule reports the token.
+// Comma-separated expressions up to the end of a group.
 TV_RULE Status parse_expr_list(ParseStream& in) {
-  while (!in.is_empty()) {
-    TV_TRY(parse_expr(in));
-    if (!punct_ahead(in, ',')) break;
-    in.advance();
-  }
+  TV_TRY(parse_comma_list(in, [](ParseStream& item) { return parse_expr(item); }));
   return Status();
 }
 
@@ -479,18 +372,18 @@ TV_RULE Status parse_call_args(ParseStream& s) {
 
 // After `.`: `await`, a field, a method call with optional turbofish, or a tuple index.
 TV_RULE Result<ExprKind> parse_dot_tail(ParseStream& s) {
-  const Token& t = tree_ahead(s);
+  const Token& t = s.peek_tree();
   if (t.is_ident("await")) {
     s.advance();
     return ExprKind::Await;
   }
   if (is_plain_ident(t)) {
     s.advance();
-    if (op_ahead(s, "::")) {
+    if (s.peek_tree_op("::")) {
       s.advance_op("::");
-      if (!punct_ahead(s, '<')) return expected_here(s, "<");
+      if (!punct_ahead(s, '<')) return s.expected_here("<");
       TV_TRY(parse_generic_args(s));
-      if (!group_ahead(s, Delimiter::Parenthesis)) return expected_here(s, "(");
+      if (!group_ahead(s, Delimiter::Parenthesis)) return s.expected_here("(");
     }
     if (group_ahead(s, Delimiter::Parenthesis)) {
       TV_TRY(parse_call_args(s));
@@ -518,7 +411,7 @@ TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e) {
     if (punct_ahead(s, '?')) {
       s.advance();
       kind = ExprKind::Try;
-    } else if (punct_ahead(s, '.') && !op_ahead(s, "..")) {
+    } else if (punct_ahead(s, '.') && !s.peek_tree_op("..")) {
       s.advance();
       TV_ASSIGN(kind, parse_dot_tail(s));
     } else if (group_ahead(s, Delimiter::Parenthesis)) {
@@ -537,33 +430,32 @@ TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e) {
 
 // `{ .. }` with its statements; the brace group may stand in an invisible group.
 TV_RULE Status parse_block_group(ParseStream& s) {
-  if (!s.peek_group(Delimiter::Brace)) return expected_here(s, "{");
+  if (!s.peek_group(Delimiter::Brace)) return s.expected_here("{");
   return parse_nested(s, [](ParseStream& in) { return parse_block_contents(in); });
 }
 
 // Fields of a struct literal: `a`, `a: x`, `0: x`, `..base` last.
-TV_RULE Status parse_struct_fields(ParseStream& in) {
-  while (!in.is_empty()) {
+TV_RULE Status parse_struct_fields(ParseStream& s) {
+  TV_TRY(parse_comma_list(s, [](ParseStream& in) -> Result<bool> {
     TV_TRY(parse_outer_attrs(in));
-    if (op_ahead(in, "..") && !op_ahead(in, "..=")) {
+    if (in.peek_tree_op("..") && !in.peek_tree_op("..=")) {
       in.advance_op("..");
       // The base ends the literal; a token after it is left over.
       if (!in.is_empty()) TV_TRY(parse_expr(in));
-      return Status();
+      return false;
     }
-    const Token& name = tree_ahead(in);
+    const Token& name = in.peek_tree();
     const bool numbered = name.kind == TokenKind::Literal && is_field_number(name.text);
     if (!numbered && !is_plain_ident(name)) return in.error_here("expected a field name");
     in.advance();
-    if (punct_ahead(in, ':') && !op_ahead(in, "::")) {
+    if (punct_ahead(in, ':') && !in.peek_tree_op("::")) {
       in.advance();
       TV_TRY(parse_expr(in));
     } else if (numbered) {
-      return expected_here(in, ":");
+      return in.expected_here(":");
     }
-    if (!punct_ahead(in, ',')) break;
-    in.advance();
-  }
+    return true;
+  }));
   return Status();
 }
 
@@ -571,7 +463,7 @@ TV_RULE Status parse_struct_fields(ParseStream& in) {
 // literal where one is allowed; otherwise the path is `plain`.
 TV_RULE Result<ExprKind> parse_path_tail(ParseStream& s, Ctx ctx, ExprKind plain) {
   if (punct_ahead(s, '!')) {
-    const Token& g = tree_ahead(s, 1);
+    const Token& g = s.peek_tree(1);
     if (g.kind == TokenKind::Open && g.delimiter != Delimiter::None) {
       s.advance();
       s.advance();
@@ -661,7 +553,7 @@ TV_RULE Result<ExprKind> parse_loop(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_for(ParseStream& s) {
   s.advance();
   TV_TRY(parse_pat_multi(s));
-  if (!keyword_ahead(s, "in")) return expected_here(s, "in");
+  if (!keyword_ahead(s, "in")) return s.expected_here("in");
   s.advance();
   TV_TRY(parse_expr_in(s, kNoStruct));
   TV_TRY(parse_block_group(s));
@@ -671,7 +563,7 @@ TV_RULE Result<ExprKind> parse_for(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
   s.advance();
   TV_TRY(parse_expr_in(s, kNoStruct));
-  if (!s.peek_group(Delimiter::Brace)) return expected_here(s, "{");
+  if (!s.peek_group(Delimiter::Brace)) return s.expected_here("{");
   TV_TRY(parse_nested(s, [](ParseStream& in) -> Status {
     TV_TRY(parse_inner_attrs(in));
     while (!in.is_empty())
@@ -683,19 +575,19 @@ TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
 
 // `'a:` before a loop or a block.
 TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  advance_label(s);
-  if (!punct_ahead(s, ':') || op_ahead(s, "::")) return expected_here(s, ":");
-  s.advance();
-  if (keyword_ahead(s, "loop")) return parse_loop(s);
-  if (keyword_ahead(s, "while")) return parse_while(s);
-  if (keyword_ahead(s, "for")) return parse_for(s);
-  if (s.peek_group(Delimiter::Brace)) {
-    TV_TRY(parse_block_group(s));
-    return ExprKind::Block;
-  }
-  return s.error_here("expected a loop or a block after a label");
+  return s.nested([&]() -> Result<ExprKind> {
+    advance_label(s);
+    if (!punct_ahead(s, ':') || s.peek_tree_op("::")) return s.expected_here(":");
+    s.advance();
+    if (keyword_ahead(s, "loop")) return parse_loop(s);
+    if (keyword_ahead(s, "while")) return parse_while(s);
+    if (keyword_ahead(s, "for")) return parse_for(s);
+    if (s.peek_group(Delimiter::Brace)) {
+      TV_TRY(parse_block_group(s));
+      return ExprKind::Block;
+    }
+    return s.error_here("expected a loop or a block after a label");
+  });
 }
 
 // `let p = e` in a condition. The scrutinee binds tighter than `&&` and `||`, so that
@@ -703,7 +595,8 @@ TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
 TV_RULE Result<ExprKind> parse_let(ParseStream& s, Ctx ctx) {
   s.advance();
   TV_TRY(parse_pat_multi(s));
-  if (!punct_ahead(s, '=') || op_ahead(s, "==") || op_ahead(s, "=>")) return expected_here(s, "=");
+  if (!punct_ahead(s, '=') || s.peek_tree_op("==") || s.peek_tree_op("=>"))
+    return s.expected_here("=");
   s.advance();
   TV_TRY(parse_assoc(s, ctx, Prec::Compare));
   return ExprKind::Let;
@@ -720,7 +613,7 @@ TV_RULE Status parse_closure_params(ParseStream& s) {
     if (punct_ahead(s, ',')) {
       s.advance();
     } else if (!punct_ahead(s, '|')) {
-      return expected_here(s, "|");
+      return s.expected_here("|");
     }
   }
 }
@@ -729,28 +622,28 @@ TV_RULE Status parse_closure_params(ParseStream& s) {
 // ends with its block, so the closure is an operand that trailers apply to: `|| -> u8 { 1 }()`
 // calls it; the kind returned is then that of the last trailer.
 TV_RULE Result<ExprKind> parse_closure(ParseStream& s, Ctx ctx) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  if (keyword_ahead(s, "async")) s.advance();
-  if (keyword_ahead(s, "move")) s.advance();
-  if (op_ahead(s, "||")) {
-    s.advance_op("||");
-  } else if (punct_ahead(s, '|')) {
-    s.advance();
-    TV_TRY(parse_closure_params(s));
-  } else {
-    return expected_here(s, "|");
-  }
-  if (op_ahead(s, "->")) {
-    s.advance_op("->");
-    TV_TRY(parse_type(s));
-    TV_TRY(parse_block_group(s));
-    TV_ASSIGN(const Expr e, parse_trailer_chain(s, node(ExprKind::Closure, s, begin, false)));
-    return e.kind;
-  }
-  TV_TRY(parse_expr_in(s, ctx));
-  return ExprKind::Closure;
+  return s.nested([&]() -> Result<ExprKind> {
+    const uint32_t begin = s.position();
+    if (keyword_ahead(s, "async")) s.advance();
+    if (keyword_ahead(s, "move")) s.advance();
+    if (s.peek_tree_op("||")) {
+      s.advance_op("||");
+    } else if (punct_ahead(s, '|')) {
+      s.advance();
+      TV_TRY(parse_closure_params(s));
+    } else {
+      return s.expected_here("|");
+    }
+    if (s.peek_tree_op("->")) {
+      s.advance_op("->");
+      TV_TRY(parse_type(s));
+      TV_TRY(parse_block_group(s));
+      TV_ASSIGN(const Expr e, parse_trailer_chain(s, node(ExprKind::Closure, s, begin, false)));
+      return e.kind;
+    }
+    TV_TRY(parse_expr_in(s, ctx));
+    return ExprKind::Closure;
+  });
 }
 
 // `return`, `yield` and `break` take an operand when one can begin; `break` and `continue` a label.
@@ -772,7 +665,7 @@ TV_RULE Result<ExprKind> parse_keyword_block(ParseStream& s, std::string_view wo
   if (!block_ahead(s, 1)) {
     if (word != "unsafe") return s.error_here("expected an expression");
     s.advance();
-    return expected_here(s, "{");
+    return s.expected_here("{");
   }
   s.advance();
   TV_TRY(parse_block_group(s));
@@ -798,42 +691,46 @@ TV_RULE Result<ExprKind> parse_block_kind(ParseStream& s) {
 
 TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit) {
   // Keyword forms hold blocks, conditions and patterns: one level more than a plain operand.
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  const std::string_view word = tree_ahead(s).text;
-  if (word == "true" || word == "false") {
-    lit = s.advance();
-    return ExprKind::Lit;
-  }
-  if (word == "_") {
-    s.advance();
-    return ExprKind::Infer;
-  }
-  if (word == "if") return parse_if(s);
-  if (word == "match") return parse_match(s);
-  if (word == "while") return parse_while(s);
-  if (word == "for") return parse_for(s);
-  if (word == "loop") return parse_loop(s);
-  if (word == "let") return parse_let(s, ctx);
-  // `try!(..)` is the 2015 edition's macro; reading it costs no valid input anything.
-  if (word == "try" && punct_ahead(s, '!', 1) && tree_ahead(s, 2).kind == TokenKind::Open) {
-    s.advance();
-    return parse_path_tail(s, ctx, ExprKind::Path);
-  }
-  if (word == "unsafe" || word == "const" || word == "try") return parse_keyword_block(s, word);
-  if (word == "async") return parse_async(s, ctx);
-  if (word == "move") return parse_closure(s, ctx);
-  if (word == "return") return parse_jump(s, ctx, ExprKind::Return);
-  if (word == "yield") return parse_jump(s, ctx, ExprKind::Yield);
-  if (word == "break") return parse_jump(s, ctx, ExprKind::Break);
-  if (word == "continue") return parse_jump(s, ctx, ExprKind::Continue);
-  if (cannot_begin_expr(word)) return s.error_here("expected an expression");
-  return parse_path_expr(s, ctx);
+  return s.nested([&]() -> Result<ExprKind> {
+    const std::string_view word = s.peek_tree().text;
+    if (word == "true" || word == "false") {
+      lit = s.advance();
+      return ExprKind::Lit;
+    }
+    if (word == "_") {
+      s.advance();
+      return ExprKind::Infer;
+    }
+    if (word == "if") return parse_if(s);
+    if (word == "match") return parse_match(s);
+    if (word == "while") return parse_while(s);
+    if (word == "for") return parse_for(s);
+    if (word == "loop") return parse_loop(s);
+    if (word == "let") return parse_let(s, ctx);
+    // `try!(..)` is the 2015 edition's macro; reading it costs no valid input anything.
+    if (word == "try" && punct_ahead(s, '!', 1) && s.peek_tree(2).kind == TokenKind::Open) {
+      s.advance();
+      return parse_path_tail(s, ctx, ExprKind::Path);
+    }
+    if (word == "unsafe" || word == "const" || word == "try") return parse_keyword_block(s, word);
+    if (word == "async") return parse_async(s, ctx);
+    if (word == "move") return parse_closure(s, ctx);
+    if (word == "return") return parse_jump(s, ctx, ExprKind::Return);
+    if (word == "yield") return parse_jump(s, ctx, ExprKind::Yield);
+    if (word == "break") return parse_jump(s, ctx, ExprKind::Break);
+    if (word == "continue") return parse_jump(s, ctx, ExprKind::Continue);
+    if (cannot_begin_expr(word)) return s.error_here("expected an expression");
+    return parse_path_expr(s, ctx);
+  });
 }
 
 TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_block_like,
                                          uint32_t& lit) {
-  const Token& t = tree_ahead(s);
+  if (s.peek_invisible_group()) {
+    if (label_ahead(s)) return parse_labeled(s);
+    return parse_invisible(s, ctx, inner_block_like);
+  }
+  const Token& t = s.peek_tree();
   switch (t.kind) {
     case TokenKind::Literal:
       lit = s.advance();
@@ -856,7 +753,7 @@ TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_bl
     case TokenKind::Punct:
       if (t.is_punct('|')) return parse_closure(s, ctx);
       if (label_ahead(s)) return parse_labeled(s);
-      if (t.is_punct('<') || op_ahead(s, "::")) return parse_path_expr(s, ctx);
+      if (t.is_punct('<') || s.peek_tree_op("::")) return parse_path_expr(s, ctx);
       break;
     case TokenKind::Close:
     case TokenKind::End:
@@ -869,19 +766,13 @@ TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_bl
 // an invisible group held a block-like form.
 TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs,
                                 bool* inner_block_like) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  uint32_t lit = kNoToken;
-  TV_ASSIGN(const ExprKind kind, parse_atom_kind(s, ctx, inner_block_like, lit));
-  Expr e = node(kind, s, begin, attrs);
-  e.lit = lit;
-  return e;
-}
-
-bool is_brace_macro(const ParseStream& s, const Expr& e) {
-  if (e.kind != ExprKind::Macro || e.range.empty()) return false;
-  const Token& last = s.buffer()[e.range.end - 1];
-  return last.kind == TokenKind::Close && last.delimiter == Delimiter::Brace;
+  return s.nested([&]() -> Result<Expr> {
+    uint32_t lit = kNoToken;
+    TV_ASSIGN(const ExprKind kind, parse_atom_kind(s, ctx, inner_block_like, lit));
+    Expr e = node(kind, s, begin, attrs);
+    e.lit = lit;
+    return e;
+  });
 }
 
 // The rule shared by match arm bodies and expression statements: a block-like form at the start
@@ -902,9 +793,8 @@ TV_RULE Result<Expr> parse_with_block_rule(ParseStream& s, bool statement, bool&
   }
   bool inner_block_like = false;
   TV_ASSIGN(Expr atom, parse_atom(s, kStruct, begin, attrs, &inner_block_like));
-  const bool ends = is_block_like(atom) || (atom.kind == ExprKind::Group && inner_block_like) ||
-                    (statement && is_brace_macro(s, atom));
-  if (ends && !continues_after_block(s)) {
+  const BlockEnd end = statement ? BlockEnd::Statement : BlockEnd::ArmBody;
+  if (ends_at_block(s.buffer(), atom, inner_block_like, end) && !continues_after_block(s)) {
     complete = true;
     return atom;
   }
@@ -923,11 +813,11 @@ Result<Expr> parse_expr_no_struct(ParseStream& s) {
 }
 
 Result<Expr> parse_block(ParseStream& s) {
-  ParseStream::Nesting nest(s);
-  if (nest.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  TV_TRY(parse_block_group(s));
-  return node(ExprKind::Block, s, begin, false);
+  return s.nested([&]() -> Result<Expr> {
+    const uint32_t begin = s.position();
+    TV_TRY(parse_block_group(s));
+    return node(ExprKind::Block, s, begin, false);
+  });
 }
 
 Result<Expr> parse_arm_body(ParseStream& s) {

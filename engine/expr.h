@@ -2,9 +2,6 @@
 #ifndef TARVEK_ENGINE_EXPR_H_
 #define TARVEK_ENGINE_EXPR_H_
 
-#include <cstdint>
-#include <string_view>
-
 #include "error.h"
 #include "stream.h"
 #include "syntax.h"
@@ -26,19 +23,6 @@ Result<Expr> parse_arm_body(ParseStream& s);
 // statement unless `.` (not `..`) or `?` follows; `complete` tells whether it ended that way, so
 // that no `;` is needed after it.
 Result<Expr> parse_stmt_expr(ParseStream& s, bool& complete);
-
-// "expected `tok`" at the next token, or with the end-of-input prefix at the end of the scope
-// (inside a group: at its closing delimiter). For the grammar's own missing tokens; the arm's
-// `=>` and `,` use `ParseStream::expected`, which never takes the prefix.
-Error expected_here(const ParseStream& s, std::string_view tok);
-
-// Tree-level lookahead. Unlike the stream's token peeks these do not look into invisible groups:
-// in an expression an invisible group is one operand, never the operator after one.
-//
-// The n-th tree after the cursor in its scope, or the End sentinel.
-const Token& tree_ahead(const ParseStream& s, uint32_t n = 0);
-// The punctuation run `op` at the cursor, every character but the last joint to the next.
-bool op_ahead(const ParseStream& s, std::string_view op);
 
 }  // namespace tarvek
 

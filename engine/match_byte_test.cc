@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expansion.h"
@@ -176,6 +177,82 @@ TEST(MatchByte, TooManyArms) {
   // The 256th arm starts at column 3 + 8 * 255.
   EXPECT_EQ(run_macro(Macro::MatchByte, input),
             "error: `match_byte!` takes at most 255 arms @ 1:" + std::to_string(4 + 8 * 255));
+}
+
+// An empty invisible group (an empty `$v:vis`) between tokens holds nothing: each input expands
+// as it does without the group. The scrutinee's tokens are copied as written, group included.
+TEST(MatchByte, EmptyInvisibleGroupsHoldNothing) {
+  const Case cases[] = {
+      {"0u8, b'a' ⟦⟧ => 1, _ => 2", "0u8, b'a' => 1, _ => 2"},
+      {"x, b'a' => 1 ⟦⟧, _ => 2", "x, b'a' => 1, _ => 2"},
+      {"x, b'a' => { 1 } ⟦⟧ _ => 2", "x, b'a' => { 1 } _ => 2"},
+      {"x, b'a' ⟦⟧ | ⟦⟧ b'b' => 1, _ => 2", "x, b'a' | b'b' => 1, _ => 2"},
+      {"x, ⟦⟧ | b'a' => 1, _ => 2", "x, | b'a' => 1, _ => 2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(expand(c.input), expand(c.expected)) << c.input;
+  const std::string one_arm =
+      "{enum Case {Case1 = 1isize} static __CASES : [Case ; 256] = [Case1*256] ; ";
+  const Case copied[] = {
+      {"X[0 ⟦⟧], _ => 1", "match __CASES [X [0 ⟦⟧] as usize] {Case :: Case1 => {1}}}"},
+      {"x, _ => 1 ⟦⟧ + 2", "match __CASES [x as usize] {Case :: Case1 => {1 ⟦⟧ + 2}}}"},
+      {"x, _ => { ⟦⟧ let a = 1; a }",
+       "match __CASES [x as usize] {Case :: Case1 => {{⟦⟧ let a = 1 ; a}}}}"},
+  };
+  for (const Case& c : copied)
+    EXPECT_EQ(expand(c.input), one_arm + c.expected) << c.input;
+  // Where no token follows, the group is still there to be reported, as before.
+  const Case errors[] = {
+      {"x, _ => 1 ⟦⟧", "error: expected `,` @ 1:11"},
+      {"x, _ => { 1 } ⟦⟧", "error: expected pattern @ 1:15"},
+      {"x, _ => ⟦⟧", "error: unexpected end of input, expected an expression @ 1:10"},
+  };
+  for (const Case& c : errors)
+    EXPECT_EQ(run_macro(Macro::MatchByte, c.input), c.expected) << c.input;
+}
+
+// `inner` wrapped in `depth` invisible groups, as a macro passes on a fragment it was given.
+std::string invisible(std::string_view inner, size_t depth) {
+  std::string out;
+  for (size_t i = 0; i < depth; ++i)
+    out += "⟦";
+  out += inner;
+  for (size_t i = 0; i < depth; ++i)
+    out += "⟧";
+  return out;
+}
+
+// 100,000 invisible groups around each construct: where the parser recurses into them the depth
+// budget answers, where it reads through them the macro expands as without them.
+TEST(MatchByte, DeepInvisibleGroups) {
+  const size_t deep = 100000;
+  struct Shape {
+    const char* construct;
+    std::string input;
+    const char* answer;  // the start of the answer
+  };
+  const Shape shapes[] = {
+      {"statement", "x, _ => { " + invisible("let a = 1u8;", deep) + " a }",
+       "error: nesting is too deep"},
+      {"statement without its `;`", "x, _ => { " + invisible("let a = 1u8", deep) + "; a }",
+       "error: nesting is too deep"},
+      {"item", "x, _ => { " + invisible("fn g() {}", deep) + " 1 }", "error: nesting is too deep"},
+      {"expression", "x, _ => " + invisible("1", deep), "error: nesting is too deep"},
+      {"block", "x, _ => " + invisible("{ 1 }", deep), "error: nesting is too deep"},
+      {"scrutinee", invisible("x", deep) + ", _ => 1", "error: nesting is too deep"},
+      {"type", "x as " + invisible("u8", deep) + ", _ => 1", "error: nesting is too deep"},
+      {"pattern", "x, " + invisible("b'a'", deep) + " => 1, _ => 2", "{enum Case"},
+      {"attribute", "x, _ => { " + invisible("#[allow(unused)]", deep) + " let a = 1; a }",
+       "{enum Case"},
+  };
+  for (const Shape& shape : shapes) {
+    const std::string answer = run_macro(Macro::MatchByte, shape.input);
+    EXPECT_EQ(answer.substr(0, std::string_view(shape.answer).size()), shape.answer)
+        << shape.construct << ": " << answer.substr(0, 200);
+  }
+  // Through the same groups, the whole expansion is the one written without them.
+  EXPECT_EQ(run_macro(Macro::MatchByte, "x, " + invisible("b'a'", deep) + " => 1, _ => 2"),
+            run_macro(Macro::MatchByte, "x, b'a' => 1, _ => 2"));
 }
 
 // The variant names carry the arm's span: its first token joined with its last (the comma when

@@ -34,6 +34,7 @@ TEST(MaxLen, Values) {
       {R"("\u{E9}")", constant("2")},
       {R"("abc"Xyz)", constant("3")},
       {"⟦\"abcd\"⟧ ⟦_⟧", constant("4")},
+      {"\"a\" ⟦⟧ \"bc\"", constant("2")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(run_macro(Macro::MaxLen, c.input), c.expected) << c.input;
@@ -54,6 +55,8 @@ TEST(MaxLen, Errors) {
       {R"(c"abc")", "error: expected string literal @ 1:1"},
       {"true", "error: expected string literal @ 1:1"},
       {R"(_ ("a"))", "error: expected string literal @ 1:3"},
+      // An empty invisible group at the very end is still a tree where an item is due.
+      {R"("a" ⟦⟧)", "error: expected string literal @ 1:5"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(run_macro(Macro::MaxLen, c.input), c.expected) << c.input;
@@ -62,6 +65,18 @@ TEST(MaxLen, Errors) {
 TEST(MaxLen, LongLiteralKeepsAllDigits) {
   const std::string input = "\"" + std::string(1000000, 'x') + "\"";
   EXPECT_EQ(run_macro(Macro::MaxLen, input), constant("1000000"));
+}
+
+// The literals are read through invisible groups however deep, without recursion.
+TEST(MaxLen, DeepInvisibleGroups) {
+  std::string input;
+  for (int i = 0; i < 100000; ++i)
+    input += "⟦";
+  input += "\"abc\" _";
+  for (int i = 0; i < 100000; ++i)
+    input += "⟧";
+  EXPECT_EQ(run_macro(Macro::MaxLen, input + " \"de\""), constant("3"));
+  EXPECT_EQ(run_macro(Macro::MaxLen, input + " 5").substr(0, 30), "error: expected string literal");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // a literal (a negative number included), a path, or an inline `const` block.
 #include "pat.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -148,27 +147,20 @@ Result<Pat> parse_single(ParseStream& s, bool allow_range);
 
 // Elements of `( )` or `[ ]`, each with alternatives, separated by commas.
 struct ListShape {
-  size_t count = 0;
-  bool trailing_comma = false;
+  CommaList list;
   bool first_is_rest = false;
 };
 
 Result<ListShape> parse_pat_list(ParseStream& s) {
   ListShape shape;
-  auto read = [&](ParseStream& in) -> Status {
-    while (!in.is_empty()) {
-      Result<Pat> elem = parse_pat_multi(in);
-      if (!elem.ok()) return std::move(elem).error();
-      if (shape.count == 0) shape.first_is_rest = elem.value().kind == PatKind::Rest;
-      ++shape.count;
-      shape.trailing_comma = false;
-      if (!in.peek_punct(',')) break;
-      in.advance_token();
-      shape.trailing_comma = true;
-    }
-    return Status();
+  auto read = [&](ParseStream& in) -> Result<CommaList> {
+    return parse_comma_list(in, [&](ParseStream& item) -> Status {
+      TV_ASSIGN(const Pat elem, parse_pat_multi(item));
+      if (shape.list.count == 0) shape.first_is_rest = elem.kind == PatKind::Rest;
+      return Status();
+    });
   };
-  TV_TRY(s.parse_group(read));
+  TV_ASSIGN(shape.list, s.parse_group(read));
   return shape;
 }
 
@@ -192,16 +184,15 @@ Status parse_field(ParseStream& in) {
 // The braces of `S { a, b: c, .. }`. Nothing may follow the `..`.
 Status parse_fields(ParseStream& s) {
   return s.parse_group([](ParseStream& in) -> Status {
-    while (!in.is_empty()) {
-      TV_TRY(parse_outer_attrs(in));
-      if (peek_range_op(in) == RangeOp::Exclusive) {
-        in.advance_op("..");
-        break;
+    TV_TRY(parse_comma_list(in, [](ParseStream& item) -> Result<bool> {
+      TV_TRY(parse_outer_attrs(item));
+      if (peek_range_op(item) == RangeOp::Exclusive) {
+        item.advance_op("..");
+        return false;
       }
-      TV_TRY(parse_field(in));
-      if (!in.peek_punct(',')) break;
-      in.advance_token();
-    }
+      TV_TRY(parse_field(item));
+      return true;
+    }));
     return Status();
   });
 }
@@ -318,7 +309,7 @@ Result<Pat> parse_prefixed(ParseStream& s, uint32_t begin, PatKind kind) {
 Result<Pat> parse_paren_led(ParseStream& s, uint32_t begin, bool allow_range) {
   const uint32_t open = s.peek_token_index();
   TV_ASSIGN(ListShape shape, parse_pat_list(s));
-  if (shape.count != 1 || shape.trailing_comma || shape.first_is_rest) {
+  if (shape.list.count != 1 || shape.list.trailing_comma || shape.first_is_rest) {
     return make_pat(PatKind::Tuple, s.range_from(begin));
   }
   if (allow_range && peek_range_op(s) != RangeOp::None) {
@@ -339,28 +330,27 @@ Result<Pat> parse_one_token(ParseStream& s, uint32_t begin, PatKind kind) {
 }
 
 // With `allow_range` false (after `&` and `box`) a literal or path is not taken as a range start.
-// Every form is read by a function of its own, so that this frame, which every nesting level
-// passes through, stays small.
+// Dispatches on the first token to the reader of each form.
 Result<Pat> parse_single(ParseStream& s, bool allow_range) {
-  ParseStream::Nesting nesting(s);
-  if (nesting.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  if (s.peek_keyword("_")) return parse_one_token(s, begin, PatKind::Wild);
-  const RangeOp op = peek_range_op(s);
-  if (op != RangeOp::None) return parse_rest_or_range_to(s, begin, op);
-  if (s.peek_literal() || s.peek_punct('-') || peek_bool(s)) {
-    return parse_literal_led(s, begin, allow_range);
-  }
-  if (peek_inline_const(s)) return parse_const_led(s, begin, allow_range);
-  if (s.peek_punct('&')) return parse_prefixed(s, begin, PatKind::Reference);
-  if (s.peek_keyword("box")) return parse_prefixed(s, begin, PatKind::Verbatim);
-  if (s.peek_group(Delimiter::Parenthesis)) return parse_paren_led(s, begin, allow_range);
-  if (s.peek_group(Delimiter::Bracket)) return parse_slice(s, begin);
-  if (s.peek_keyword("ref") || s.peek_keyword("mut")) return parse_binding(s, begin);
-  if (s.peek_punct('!')) return parse_one_token(s, begin, PatKind::Verbatim);
-  if (peek_binding_name(s, allow_range)) return parse_binding(s, begin);
-  if (peek_path_start(s)) return parse_path_led(s, begin, allow_range);
-  return s.error_here("expected pattern");
+  return s.nested([&]() -> Result<Pat> {
+    const uint32_t begin = s.position();
+    if (s.peek_keyword("_")) return parse_one_token(s, begin, PatKind::Wild);
+    const RangeOp op = peek_range_op(s);
+    if (op != RangeOp::None) return parse_rest_or_range_to(s, begin, op);
+    if (s.peek_literal() || s.peek_punct('-') || peek_bool(s)) {
+      return parse_literal_led(s, begin, allow_range);
+    }
+    if (peek_inline_const(s)) return parse_const_led(s, begin, allow_range);
+    if (s.peek_punct('&')) return parse_prefixed(s, begin, PatKind::Reference);
+    if (s.peek_keyword("box")) return parse_prefixed(s, begin, PatKind::Verbatim);
+    if (s.peek_group(Delimiter::Parenthesis)) return parse_paren_led(s, begin, allow_range);
+    if (s.peek_group(Delimiter::Bracket)) return parse_slice(s, begin);
+    if (s.peek_keyword("ref") || s.peek_keyword("mut")) return parse_binding(s, begin);
+    if (s.peek_punct('!')) return parse_one_token(s, begin, PatKind::Verbatim);
+    if (peek_binding_name(s, allow_range)) return parse_binding(s, begin);
+    if (peek_path_start(s)) return parse_path_led(s, begin, allow_range);
+    return s.error_here("expected pattern");
+  });
 }
 
 // The alternatives after the first one, and the Or pattern of them all.
@@ -376,53 +366,6 @@ Result<Pat> parse_more_alts(ParseStream& s, uint32_t begin, bool leading_vert, P
   p.alts = std::move(alts);
   p.leading_vert = leading_vert;
   return p;
-}
-
-const char* kind_name(PatKind kind) {
-  switch (kind) {
-    case PatKind::Const:
-      return "Const";
-    case PatKind::Ident:
-      return "Ident";
-    case PatKind::Lit:
-      return "Lit";
-    case PatKind::Macro:
-      return "Macro";
-    case PatKind::Or:
-      return "Or";
-    case PatKind::Paren:
-      return "Paren";
-    case PatKind::Path:
-      return "Path";
-    case PatKind::Range:
-      return "Range";
-    case PatKind::Reference:
-      return "Reference";
-    case PatKind::Rest:
-      return "Rest";
-    case PatKind::Slice:
-      return "Slice";
-    case PatKind::Struct:
-      return "Struct";
-    case PatKind::Tuple:
-      return "Tuple";
-    case PatKind::TupleStruct:
-      return "TupleStruct";
-    case PatKind::Type:
-      return "Type";
-    case PatKind::Verbatim:
-      return "Verbatim";
-    case PatKind::Wild:
-      return "Wild";
-  }
-  return "?";
-}
-
-char open_char(Delimiter d) {
-  return d == Delimiter::Parenthesis ? '(' : d == Delimiter::Brace ? '{' : '[';
-}
-char close_char(Delimiter d) {
-  return d == Delimiter::Parenthesis ? ')' : d == Delimiter::Brace ? '}' : ']';
 }
 
 }  // namespace
@@ -461,58 +404,6 @@ Result<Pat> parse_pat_let(ParseStream& s) {
   const uint32_t begin = s.position();
   TV_ASSIGN(Pat pat, parse_pat_multi(s));
   return with_opt_type(s, begin, std::move(pat));
-}
-
-std::string tokens_text(const TokenBuffer& buffer, TokenRange range) {
-  std::string out;
-  bool space = false;  // whether the next token is set apart from the previous one
-  const uint32_t end = std::min(range.end, buffer.size());
-  for (uint32_t i = range.begin; i < end; ++i) {
-    const Token& t = buffer[i];
-    switch (t.kind) {
-      case TokenKind::Open:
-        if (t.delimiter == Delimiter::None) break;
-        if (space) out.push_back(' ');
-        out.push_back(open_char(t.delimiter));
-        space = false;
-        break;
-      case TokenKind::Close:
-        if (t.delimiter == Delimiter::None) break;
-        out.push_back(close_char(t.delimiter));
-        space = true;
-        break;
-      case TokenKind::Punct:
-        if (space) out.push_back(' ');
-        out.append(t.text);
-        space = !t.joint();
-        break;
-      case TokenKind::Ident:
-      case TokenKind::Literal:
-        if (space) out.push_back(' ');
-        out.append(t.text);
-        space = true;
-        break;
-      case TokenKind::End:
-        return out;
-    }
-  }
-  return out;
-}
-
-std::string debug_pat(const TokenBuffer& buffer, const Pat& pat) {
-  std::string out = "Pat::";
-  out.append(kind_name(pat.kind));
-  out.append(" { tokens: ");
-  out.append(tokens_text(buffer, pat.range));
-  out.append(" }");
-  return out;
-}
-
-std::string debug_ident(const TokenBuffer& buffer, uint32_t ident) {
-  std::string out = "Ident(";
-  if (ident < buffer.size()) out.append(buffer[ident].text);
-  out.push_back(')');
-  return out;
 }
 
 }  // namespace tarvek

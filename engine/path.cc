@@ -73,20 +73,10 @@ Status parse_const_arg(ParseStream& s) {
 
 // `(A, B) -> C` after a type-style segment.
 Status parse_fn_sugar(ParseStream& s) {
-  auto read = [](ParseStream& in) -> Status {
-    while (!in.is_empty()) {
-      TV_TRY(parse_type(in));
-      if (!in.peek_punct(',')) break;
-      in.advance_token();
-    }
-    return Status();
-  };
-  TV_TRY(s.parse_group(read));
-  if (s.peek_op("->")) {
-    s.advance_op("->");
-    TV_TRY(parse_type(s, /*allow_plus=*/false));
-  }
-  return Status();
+  TV_TRY(s.parse_group([](ParseStream& in) {
+    return parse_comma_list(in, [](ParseStream& item) { return parse_type(item); });
+  }));
+  return parse_return_type(s);
 }
 
 // One segment: an identifier with its generic arguments (or `Fn(..)` sugar in type style).
@@ -199,33 +189,33 @@ bool peek_path_start(const ParseStream& s) {
 }
 
 Result<TokenRange> parse_path(ParseStream& s, PathStyle style) {
-  ParseStream::Nesting nesting(s);
-  if (nesting.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  if (s.peek_punct('<')) {
-    TV_TRY(parse_qself(s, style));
-  } else {
-    if (peek_path_sep(s)) s.advance_op("::");
-    TV_TRY(parse_segment(s, style));
-  }
-  TV_TRY(parse_path_tail(s, style));
-  return s.range_from(begin);
+  return s.nested([&]() -> Result<TokenRange> {
+    const uint32_t begin = s.position();
+    if (s.peek_punct('<')) {
+      TV_TRY(parse_qself(s, style));
+    } else {
+      if (peek_path_sep(s)) s.advance_op("::");
+      TV_TRY(parse_segment(s, style));
+    }
+    TV_TRY(parse_path_tail(s, style));
+    return s.range_from(begin);
+  });
 }
 
 Status parse_generic_args(ParseStream& s) {
-  ParseStream::Nesting nesting(s);
-  if (nesting.too_deep()) return s.too_deep();
-  s.advance_token();  // `<`
-  while (!s.peek_punct('>')) {
-    TV_TRY(parse_generic_arg(s));
-    if (s.peek_punct(',')) {
-      s.advance_token();
-    } else if (!s.peek_punct('>')) {
-      return s.expected(">");
+  return s.nested([&]() -> Status {
+    s.advance_token();  // `<`
+    while (!s.peek_punct('>')) {
+      TV_TRY(parse_generic_arg(s));
+      if (s.peek_punct(',')) {
+        s.advance_token();
+      } else if (!s.peek_punct('>')) {
+        return s.expected(">");
+      }
     }
-  }
-  s.advance_token();  // `>`, one character even when joint to another `>` or `=`
-  return Status();
+    s.advance_token();  // `>`, one character even when joint to another `>` or `=`
+    return Status();
+  });
 }
 
 Status parse_opt_bound_lifetimes(ParseStream& s) {

@@ -3,6 +3,7 @@
 #include "stmt.h"
 
 #include "attr.h"
+#include "classify.h"
 #include "expr.h"
 #include "pat.h"
 #include "ty.h"
@@ -44,7 +45,7 @@ Status skip_to_semi(ParseStream& s) {
     }
     s.advance_token();
   }
-  return expected_here(s, ";");
+  return s.expected_here(";");
 }
 
 bool is_body_item_word(const Token& t) {
@@ -85,7 +86,7 @@ Status parse_local(ParseStream& s, bool fragment) {
   }
   // A statement passed in an invisible group may leave its `;` outside the group.
   if (fragment && s.is_empty()) return Status();
-  return expected_here(s, ";");
+  return s.expected_here(";");
 }
 
 Status parse_stmt(ParseStream& s, bool fragment);
@@ -115,11 +116,11 @@ bool peek_visibility_group(const ParseStream& s) {
 }
 
 Status parse_stmt(ParseStream& s, bool fragment) {
-  if (tree_ahead(s).is_punct(';')) {
+  if (s.peek_tree().is_punct(';')) {
     s.advance();
     return Status();
   }
-  if (tree_ahead(s).is_open(Delimiter::None) && !peek_visibility_group(s) &&
+  if (s.peek_invisible_group() && !peek_visibility_group(s) &&
       (s.peek_keyword("let") || peek_item(s))) {
     return parse_fragment(s);
   }
@@ -128,16 +129,13 @@ Status parse_stmt(ParseStream& s, bool fragment) {
   if (peek_item(s)) return parse_item(s);
   bool complete = false;
   TV_ASSIGN(const Expr expr, parse_stmt_expr(s, complete));
-  if (tree_ahead(s).is_punct(';')) {
+  if (s.peek_tree().is_punct(';')) {
     s.advance();
     return Status();
   }
-  // The tail expression needs no `;`, nor does a block-like statement, nor an invisible group
-  // that nothing after it continued: it may be a whole statement passed on as `$s:stmt`.
-  const bool lone_group =
-      expr.kind == ExprKind::Group && s.buffer().tree_end(expr.range.begin) == expr.range.end;
-  if (complete || s.is_empty() || lone_group) return Status();
-  return expected_here(s, ";");
+  // The tail expression needs no `;`.
+  if (s.is_empty() || ends_statement(s.buffer(), expr, complete)) return Status();
+  return s.expected_here(";");
 }
 
 }  // namespace
@@ -198,10 +196,10 @@ Status parse_item(ParseStream& s) {
       return Status();
     }
     if (!s.peek_group(Delimiter::Parenthesis) && !s.peek_group(Delimiter::Bracket)) {
-      return expected_here(s, "{");
+      return s.expected_here("{");
     }
     s.advance_token();
-    if (!s.peek_punct(';')) return expected_here(s, ";");
+    if (!s.peek_punct(';')) return s.expected_here(";");
     s.advance_token();
     return Status();
   }

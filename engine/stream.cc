@@ -1,5 +1,7 @@
 #include "stream.h"
 
+#include <algorithm>
+
 namespace tarvek {
 
 namespace {
@@ -40,23 +42,50 @@ void ParseStream::skip_closed_invisible() {
     ++pos_;
 }
 
-const Token& ParseStream::peek_tree() const {
-  return is_empty() ? (*buffer_)[buffer_->size()] : (*buffer_)[pos_];
+uint32_t ParseStream::first_token(uint32_t i) const {
+  const TokenBuffer& b = *buffer_;
+  while (i < end_ && (b[i].kind == TokenKind::Close || b[i].is_open(Delimiter::None)))
+    ++i;
+  return std::min(i, end_);
+}
+
+uint32_t ParseStream::skip_empty(uint32_t i) const {
+  const TokenBuffer& b = *buffer_;
+  while (i < end_) {
+    if (b[i].kind == TokenKind::Close) {
+      ++i;
+    } else if (b[i].is_open(Delimiter::None) && first_token(i + 1) > b[i].partner) {
+      i = b.tree_end(i);
+    } else {
+      break;
+    }
+  }
+  return std::min(i, end_);
+}
+
+uint32_t ParseStream::peek_tree_index(uint32_t n) const {
+  const TokenBuffer& b = *buffer_;
+  uint32_t i = skip_empty(pos_);
+  for (; n > 0 && i < end_; --n)
+    i = skip_empty(b.tree_end(i));
+  return i < end_ ? i : b.size();
+}
+
+bool ParseStream::peek_tree_op(std::string_view op) const {
+  const TokenBuffer& b = *buffer_;
+  uint32_t i = peek_tree_index();
+  for (size_t k = 0; k < op.size(); ++k, ++i) {
+    if (i >= end_ || !b[i].is_punct(op[k])) return false;
+    if (k + 1 < op.size() && !b[i].joint()) return false;
+  }
+  return true;
 }
 
 uint32_t ParseStream::peek_token_index(uint32_t n) const {
   const TokenBuffer& b = *buffer_;
-  uint32_t i = pos_;
-  while (i < end_) {
-    const Token& t = b[i];
-    if (t.kind == TokenKind::Close ||
-        (t.kind == TokenKind::Open && t.delimiter == Delimiter::None)) {
-      ++i;
-      continue;
-    }
+  for (uint32_t i = first_token(pos_); i < end_; i = first_token(b.tree_end(i))) {
     if (n == 0) return i;
     --n;
-    i = b.tree_end(i);
   }
   return b.size();
 }
@@ -75,16 +104,7 @@ bool ParseStream::peek_lifetime() const {
   return quote.is_punct('\'') && quote.joint() && peek_token(1).kind == TokenKind::Ident;
 }
 
-uint32_t ParseStream::advance() {
-  const uint32_t index = pos_;
-  if (is_empty()) return index;
-  pos_ = buffer_->tree_end(pos_);
-  skip_closed_invisible();
-  return index;
-}
-
-uint32_t ParseStream::advance_token() {
-  const uint32_t index = peek_token_index();
+uint32_t ParseStream::step_past(uint32_t index) {
   if (index >= end_) {
     pos_ = end_;
     return index;
@@ -92,6 +112,14 @@ uint32_t ParseStream::advance_token() {
   pos_ = buffer_->tree_end(index);
   skip_closed_invisible();
   return index;
+}
+
+uint32_t ParseStream::advance() {
+  return step_past(skip_empty(pos_));
+}
+
+uint32_t ParseStream::advance_token() {
+  return step_past(peek_token_index());
 }
 
 uint32_t ParseStream::advance_op(std::string_view op) {
@@ -119,17 +147,10 @@ ParseStream ParseStream::fork() const {
 void ParseStream::record_leftover() {
   if (!record_ || is_empty() || state_->leftover) return;
   // Look into invisible groups for the first real token; the innermost group holding it decides
-  // the message.
+  // the message. Empty invisible groups left over hold nothing.
   const TokenBuffer& b = *buffer_;
-  uint32_t i = pos_;
-  while (i < end_ && (b[i].kind == TokenKind::Close ||
-                      (b[i].kind == TokenKind::Open && b[i].delimiter == Delimiter::None))) {
-    ++i;
-  }
-  if (i >= end_) {
-    state_->leftover = Error::at(b[pos_].span, "unexpected token");
-    return;
-  }
+  const uint32_t i = first_token(pos_);
+  if (i >= end_) return;
   // An invisible group holds the token when a Close follows it at its own level before the
   // scope ends: the group was entered by this walk or by a token read before the cursor.
   uint32_t j = i;
@@ -156,6 +177,13 @@ Error ParseStream::error_here(std::string_view message) const {
   return Error::at(span_here(), std::string(message));
 }
 
+Error ParseStream::expected_here(std::string_view tok) const {
+  std::string message = "expected `";
+  message.append(tok);
+  message.push_back('`');
+  return error_here(message);
+}
+
 Error ParseStream::expected(std::string_view tok) const {
   std::string text = "expected `";
   text.append(tok);
@@ -167,7 +195,10 @@ Error ParseStream::expected(std::string_view tok) const {
 
 Status finish_all(ParseStream& stream, ParseState& state) {
   if (state.leftover) return std::move(*state.leftover);
-  if (!stream.is_empty()) return Error::at(stream.span_here(), "unexpected token");
+  // Empty invisible groups left at the end hold nothing.
+  if (stream.first_token(stream.pos_) < stream.end_) {
+    return Error::at(stream.span_here(), "unexpected token");
+  }
   return Status();
 }
 

@@ -2,11 +2,16 @@
 //
 // A stream is a small copyable value {position, scope end} plus a pointer to the state shared by
 // the whole parse (leftover record, nesting depth). A scope is the whole input or the contents of
-// one group. Trees are read whole (`peek_tree`, `advance`); the token-level peeks (`peek_punct`,
-// `peek_ident`, `peek_literal`, ...) look through invisible groups, and consuming a token found
-// that way leaves the cursor inside the invisible group, which is left again automatically at its
-// end. Multi-character operators are punctuation runs with joint spacing: `=>` is `=` joint then
-// `>`.
+// one group. Every rule looks ahead through this one vocabulary, in two grains:
+//   - trees (`peek_tree`, `peek_tree_op`, `advance`): a group is one tree, an invisible one
+//     included, as where an expression takes an invisible group for one operand;
+//   - tokens (`peek_punct`, `peek_ident`, `peek_op`, ..., `advance_token`): invisible groups are
+//     looked into, and consuming a token found that way leaves the cursor inside the invisible
+//     group, which is left again automatically at its end.
+// In both, an empty invisible group (an empty fragment such as an empty `$v:vis`) between tokens
+// holds nothing and is stepped over. Only `is_empty` still sees one at the end of a scope, so
+// that a rule expecting more there reports it. Multi-character operators are punctuation runs
+// with joint spacing: `=>` is `=` joint then `>`.
 #ifndef TARVEK_ENGINE_STREAM_H_
 #define TARVEK_ENGINE_STREAM_H_
 
@@ -14,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "error.h"
@@ -28,7 +34,10 @@ inline constexpr uint32_t kMaxNesting = 1000;
 struct ParseState {
   // The first token left unread inside a group whose contents a rule finished with.
   std::optional<Error> leftover;
+  // Nesting levels entered, and whether the innermost one already has a group read inside it
+  // (true at the top, where there is no level).
   uint32_t depth = 0;
+  bool level_used = true;
 };
 
 class ParseStream {
@@ -40,12 +49,22 @@ class ParseStream {
   uint32_t position() const { return pos_; }
   uint32_t scope_end() const { return end_; }
 
-  // No tree left in this scope.
+  // No tree left in this scope; an empty invisible group at its end is still one.
   bool is_empty() const { return pos_ >= end_; }
 
-  // The next tree (an invisible group is returned as the group), or the End sentinel.
-  const Token& peek_tree() const;
-  uint32_t peek_tree_index() const { return pos_; }
+  // The n-th tree after the cursor (an invisible group is returned as the group), or the End
+  // sentinel. Empty invisible groups are stepped over.
+  const Token& peek_tree(uint32_t n = 0) const { return (*buffer_)[peek_tree_index(n)]; }
+  uint32_t peek_tree_index(uint32_t n = 0) const;
+  // The punctuation run `op` in the next trees, every character but the last joint to the next.
+  // Unlike `peek_op` it does not look into invisible groups: in an expression an invisible group
+  // is one operand, never the operator after one.
+  bool peek_tree_op(std::string_view op) const;
+  // An invisible group at the cursor, an empty one too: where an operand, a type or a statement
+  // is due, such a group is one, and reading an empty one reports that nothing is in it.
+  bool peek_invisible_group() const {
+    return pos_ < end_ && (*buffer_)[pos_].is_open(Delimiter::None);
+  }
   // Index of the first leaf-or-delimited-group token at or after the cursor, looking through
   // invisible groups (`n` further such tokens ahead). The End sentinel's index when none is left.
   uint32_t peek_token_index(uint32_t n = 0) const;
@@ -77,22 +96,22 @@ class ParseStream {
   // Runs `parse` over the contents of the delimited group that is the next token (looking
   // through invisible groups, as `peek_group` does) and steps past the group. When `parse`
   // succeeds but leaves tokens unread, the first of them is recorded as the parse's leftover
-  // (see `parse_all`).
+  // (see `parse_all`). Entering the group passes the depth budget (see `Nesting`).
   template <class F>
   auto parse_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
-    ParseStream inner = enter_group(peek_token_index());
-    auto result = parse(inner);
-    if (result.ok()) inner.record_leftover();
-    return result;
+    return parse_contents(peek_token_index(), std::forward<F>(parse));
   }
-  // Same for the invisible group that is the next tree (`peek_tree()` is an Open with
-  // Delimiter::None).
+  // Same for the invisible group at the cursor (`peek_invisible_group()`).
   template <class F>
   auto parse_invisible_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
-    ParseStream inner = enter_group(pos_);
-    auto result = parse(inner);
-    if (result.ok()) inner.record_leftover();
-    return result;
+    return parse_contents(pos_, std::forward<F>(parse));
+  }
+  // Runs `parse` one nesting level deeper: the budget of a rule that can call itself.
+  template <class F>
+  auto nested(F&& parse) -> decltype(parse()) {
+    Nesting level(*this);
+    if (level.too_deep()) return too_deep();
+    return parse();
   }
 
   // A copy that reads ahead without recording leftovers; take its position with `advance_to`.
@@ -106,33 +125,70 @@ class ParseStream {
   // or, when the scope is empty, "unexpected end of input, " + message at the end-of-input span.
   Error error_here(std::string_view message) const;
   // "expected `tok`" at the next token, or at the end-of-input span when the scope is empty
-  // (without the end-of-input prefix).
+  // (without the end-of-input prefix): the arm's `=>` and `,` and the scrutinee's `,`.
   Error expected(std::string_view tok) const;
+  // "expected `tok`" as `error_here` makes it: with the end-of-input prefix at the end of the
+  // scope (inside a group, at its closing delimiter). For the grammar's own missing tokens.
+  Error expected_here(std::string_view tok) const;
   // The error for nesting deeper than kMaxNesting.
   Error too_deep() const { return error_here("nesting is too deep"); }
   // Span of the next token for errors; the end-of-input span when the scope is empty.
   SpanHandle span_here() const;
 
-  // RAII nesting counter; `too_deep()` is true past kMaxNesting levels.
+  // The depth budget: one level per scope, `too_deep()` past kMaxNesting levels. Every
+  // recursion of the parser passes one: a rule that calls itself takes a level (`nested`), and
+  // entering a group passes one too. A group read by a rule belongs to the rule's level; a group
+  // entered straight inside another group, with no rule level between them (statements passed
+  // in invisible groups), takes a level of its own.
   class Nesting {
    public:
-    explicit Nesting(ParseStream& s) : state_(*s.state_) { ++state_.depth; }
-    ~Nesting() { --state_.depth; }
+    explicit Nesting(ParseStream& s) : Nesting(*s.state_, /*group=*/false) {}
+    ~Nesting() {
+      if (counted_) --state_.depth;
+      state_.level_used = saved_used_;
+    }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
-    bool too_deep() const { return state_.depth > kMaxNesting; }
+    bool too_deep() const { return counted_ && state_.depth > kMaxNesting; }
 
    private:
+    friend class ParseStream;
+    Nesting(ParseState& state, bool group)
+        : state_(state), saved_used_(state.level_used), counted_(!group || state.level_used) {
+      if (counted_) ++state_.depth;
+      state_.level_used = group;
+    }
+
     ParseState& state_;
+    bool saved_used_;
+    bool counted_;
   };
 
  private:
   ParseStream(const TokenBuffer& buffer, ParseState& state, uint32_t pos, uint32_t end,
               SpanHandle end_span, Delimiter scope, bool record);
   ParseStream enter_group(uint32_t open);
+  template <class F>
+  auto parse_contents(uint32_t open, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
+    Nesting level(*state_, /*group=*/true);
+    if (level.too_deep()) return too_deep();
+    ParseStream inner = enter_group(open);
+    auto result = parse(inner);
+    if (result.ok()) inner.record_leftover();
+    return result;
+  }
   void record_leftover();
   friend Status finish_all(ParseStream& stream, ParseState& state);
   void skip_closed_invisible();
+  // Moves the cursor past the tree at `index` (to the scope end when `index` is past it) and
+  // returns `index`.
+  uint32_t step_past(uint32_t index);
+  // Index of the first entry at or after `i` that is neither a Close nor an empty invisible
+  // group; the scope end when none is left.
+  uint32_t skip_empty(uint32_t i) const;
+  // The first leaf or delimited group at or after `i`, looking through invisible groups; the
+  // scope end when none is left.
+  uint32_t first_token(uint32_t i) const;
 
   const TokenBuffer* buffer_;
   ParseState* state_;
@@ -142,6 +198,35 @@ class ParseStream {
   Delimiter scope_;  // delimiter of the group this scope is the contents of
   bool record_;      // false for forks
 };
+
+// The shape of a comma-separated list.
+struct CommaList {
+  size_t count = 0;             // items read
+  bool trailing_comma = false;  // the last item was followed by a comma
+};
+
+// Reads items separated by commas up to the end of the scope, a trailing comma allowed. A missing
+// comma ends the list, and the leftover rule of the group reports the token found. `item` returns
+// a Status or Result, or a Result<bool> that is false after an item that must come last (a
+// rest `..`).
+template <class F>
+Result<CommaList> parse_comma_list(ParseStream& in, F&& item) {
+  CommaList list;
+  while (!in.is_empty()) {
+    if constexpr (std::is_same_v<decltype(item(in)), Result<bool>>) {
+      TV_ASSIGN(const bool more, item(in));
+      if (!more) break;
+    } else {
+      TV_TRY(item(in));
+    }
+    ++list.count;
+    list.trailing_comma = false;
+    if (!in.peek_punct(',')) break;
+    in.advance_token();
+    list.trailing_comma = true;
+  }
+  return list;
+}
 
 // The whole-input rule after a successful parse of the whole input.
 Status finish_all(ParseStream& stream, ParseState& state);

@@ -104,6 +104,34 @@ TEST(ParseStream, ExpectedSitsAtTokenOrCallSite) {
   EXPECT_EQ(describe(ok, s.expected(",")), "expected `,` @ call site");
 }
 
+// Tree and token peeks agree: an empty invisible group between tokens holds nothing, a full
+// one is one tree; only `is_empty` still sees an empty group at the end of the scope.
+TEST(ParseStream, EmptyInvisibleGroupsHoldNothing) {
+  Lexed lx("⟦⟧ a ⟦⟦⟧⟧ => ⟦b⟧ ⟦⟧");
+  ASSERT_TRUE(lx.ok()) << lx.error();
+  ParseState state;
+  ParseStream s(lx.buffer(), state);
+  EXPECT_TRUE(s.peek_invisible_group());
+  EXPECT_TRUE(s.peek_tree().is_ident("a"));
+  EXPECT_TRUE(s.peek_tree(1).is_punct('='));
+  EXPECT_EQ(s.peek_tree(3).kind, TokenKind::Open);
+  EXPECT_EQ(s.peek_tree(4).kind, TokenKind::End);
+  EXPECT_EQ(lx.buffer()[s.advance()].text, "a");
+  EXPECT_TRUE(s.peek_tree_op("=>"));
+  EXPECT_TRUE(s.peek_op("=>"));
+  s.advance_op("=>");
+  EXPECT_TRUE(s.peek_invisible_group());
+  EXPECT_FALSE(s.peek_tree().is_ident("b"));
+  EXPECT_TRUE(s.peek_ident());
+  s.advance();
+  EXPECT_FALSE(s.is_empty());
+  EXPECT_EQ(s.peek_tree().kind, TokenKind::End);
+  EXPECT_EQ(describe(lx, s.expected_here("x")), "expected `x` @ 1:18");
+  // Left over inside a group, or at the end of the input, an empty group is no leftover.
+  EXPECT_EQ(parse_all_text("(a ⟦⟧)"), "ok");
+  EXPECT_EQ(parse_all_text("a ⟦⟦⟧⟧"), "ok");
+}
+
 TEST(ParseStream, NestingIsBounded) {
   Lexed lx("x");
   ASSERT_TRUE(lx.ok());

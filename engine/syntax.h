@@ -66,10 +66,6 @@ struct Expr {
   uint32_t lit = kNoToken;  // Lit: the literal token (or `true`/`false` identifier)
 };
 
-// Whether an expression is block-like: it ends a statement or a match arm without `;` or `,`.
-// An invisible group is not block-like here, whatever it holds.
-bool is_block_like(const Expr& expr);
-
 enum class PatKind : uint8_t {
   Const,        // const { }
   Ident,        // x, ref x, mut x, ref mut x, x @ p

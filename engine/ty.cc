@@ -24,33 +24,33 @@ bool peek_plus(const ParseStream& s) {
 
 // One bound: `'a`, `Tr`, `?Sized`, `for<'a> Fn(&'a u8)`, `~const Tr`, `(Tr)`, `use<'a, T>`.
 Status parse_bound(ParseStream& s) {
-  ParseStream::Nesting nesting(s);
-  if (nesting.too_deep()) return s.too_deep();
-  if (s.peek_lifetime()) {
-    s.advance_token();
-    s.advance_token();
+  return s.nested([&]() -> Status {
+    if (s.peek_lifetime()) {
+      s.advance_token();
+      s.advance_token();
+      return Status();
+    }
+    if (s.peek_group(Delimiter::Parenthesis)) {
+      return s.parse_group([](ParseStream& in) { return parse_bound(in); });
+    }
+    if (s.peek_keyword("use") && s.peek_punct('<', 1)) {
+      s.advance_token();
+      return parse_generic_args(s);
+    }
+    TV_TRY(parse_opt_bound_lifetimes(s));
+    if (s.peek_punct('~')) {
+      s.advance_token();
+      if (!s.peek_keyword("const")) return s.expected("const");
+      s.advance_token();
+    } else if (s.peek_keyword("const")) {
+      s.advance_token();
+    }
+    if (s.peek_keyword("async")) s.advance_token();
+    if (s.peek_punct('?')) s.advance_token();
+    if (!peek_path_start(s)) return s.error_here("expected a trait or lifetime bound");
+    TV_TRY(parse_path(s, PathStyle::Type));
     return Status();
-  }
-  if (s.peek_group(Delimiter::Parenthesis)) {
-    return s.parse_group([](ParseStream& in) { return parse_bound(in); });
-  }
-  if (s.peek_keyword("use") && s.peek_punct('<', 1)) {
-    s.advance_token();
-    return parse_generic_args(s);
-  }
-  TV_TRY(parse_opt_bound_lifetimes(s));
-  if (s.peek_punct('~')) {
-    s.advance_token();
-    if (!s.peek_keyword("const")) return s.expected("const");
-    s.advance_token();
-  } else if (s.peek_keyword("const")) {
-    s.advance_token();
-  }
-  if (s.peek_keyword("async")) s.advance_token();
-  if (s.peek_punct('?')) s.advance_token();
-  if (!peek_path_start(s)) return s.error_here("expected a trait or lifetime bound");
-  TV_TRY(parse_path(s, PathStyle::Type));
-  return Status();
+  });
 }
 
 // A bound list; with `allow_plus` false only its first bound. A trailing `+` is accepted.
@@ -64,24 +64,29 @@ Status parse_bound_list(ParseStream& s, bool allow_plus) {
   return Status();
 }
 
-// Parameters of a fn pointer: `(u8, x: u16, ...)`.
-Status parse_fn_params(ParseStream& in) {
-  while (!in.is_empty()) {
-    TV_TRY(parse_outer_attrs(in));
-    const Token& name = in.peek_token();
-    const bool named = (is_plain_ident(name) || name.is_ident("_")) && in.peek_punct(':', 1) &&
-                       !peek_path_sep(in, 1);
-    if (named) {
-      in.advance_token();
-      in.advance_token();
-    }
-    if (in.peek_op("...")) {
-      in.advance_op("...");
-    } else {
-      TV_TRY(parse_type(in));
-    }
-    if (!in.peek_punct(',')) break;
+// `+ Tr + 'a` after a type that may begin a trait object (`(Tr) + Send`, `Tr + Send`); without
+// one the type is `plain`.
+Result<TypeKind> with_bounds_tail(ParseStream& s, bool allow_plus, TypeKind plain) {
+  if (!allow_plus || !peek_plus(s)) return plain;
+  s.advance_token();
+  TV_TRY(parse_bound_list(s, true));
+  return TypeKind::TraitObject;
+}
+
+// One parameter of a fn pointer: `u8`, `x: u16`, `...`.
+Status parse_fn_param(ParseStream& in) {
+  TV_TRY(parse_outer_attrs(in));
+  const Token& name = in.peek_token();
+  const bool named = (is_plain_ident(name) || name.is_ident("_")) && in.peek_punct(':', 1) &&
+                     !peek_path_sep(in, 1);
+  if (named) {
     in.advance_token();
+    in.advance_token();
+  }
+  if (in.peek_op("...")) {
+    in.advance_op("...");
+  } else {
+    TV_TRY(parse_type(in));
   }
   return Status();
 }
@@ -101,37 +106,17 @@ Status parse_bare_fn(ParseStream& s) {
   if (!s.peek_keyword("fn")) return s.expected("fn");
   s.advance_token();
   if (!s.peek_group(Delimiter::Parenthesis)) return s.expected("(");
-  TV_TRY(s.parse_group(parse_fn_params));
-  if (s.peek_op("->")) {
-    s.advance_op("->");
-    TV_TRY(parse_type(s, /*allow_plus=*/false));
-  }
-  return Status();
+  TV_TRY(s.parse_group([](ParseStream& in) { return parse_comma_list(in, parse_fn_param); }));
+  return parse_return_type(s);
 }
 
 // `(..)`: unit, a tuple, or one parenthesised type (which may go on as `(Tr) + Send`).
 Result<TypeKind> parse_paren_type(ParseStream& s, bool allow_plus) {
-  size_t count = 0;
-  bool trailing_comma = false;
-  auto read = [&](ParseStream& in) -> Status {
-    while (!in.is_empty()) {
-      TV_TRY(parse_type(in));
-      ++count;
-      trailing_comma = false;
-      if (!in.peek_punct(',')) break;
-      in.advance_token();
-      trailing_comma = true;
-    }
-    return Status();
-  };
-  TV_TRY(s.parse_group(read));
-  if (count != 1 || trailing_comma) return TypeKind::Tuple;
-  if (allow_plus && peek_plus(s)) {
-    s.advance_token();
-    TV_TRY(parse_bound_list(s, true));
-    return TypeKind::TraitObject;
-  }
-  return TypeKind::Paren;
+  TV_ASSIGN(const CommaList list, s.parse_group([](ParseStream& in) {
+    return parse_comma_list(in, [](ParseStream& item) { return parse_type(item); });
+  }));
+  if (list.count != 1 || list.trailing_comma) return TypeKind::Tuple;
+  return with_bounds_tail(s, allow_plus, TypeKind::Paren);
 }
 
 // `[T]` or `[T; N]`.
@@ -161,12 +146,7 @@ Result<TypeKind> parse_path_type(ParseStream& s, bool allow_plus) {
       return TypeKind::Macro;
     }
   }
-  if (allow_plus && peek_plus(s)) {
-    s.advance_token();
-    TV_TRY(parse_bound_list(s, true));
-    return TypeKind::TraitObject;
-  }
-  return TypeKind::Path;
+  return with_bounds_tail(s, allow_plus, TypeKind::Path);
 }
 
 // `*const T`, `*mut T`.
@@ -195,12 +175,7 @@ Result<TypeKind> parse_ref_type(ParseStream& s) {
 // An invisible group (`$t:ty` from a macro_rules macro) holds one whole type.
 Result<TypeKind> parse_group_type(ParseStream& s, bool allow_plus) {
   TV_TRY(s.parse_invisible_group([](ParseStream& in) { return parse_type(in); }));
-  if (allow_plus && peek_plus(s)) {
-    s.advance_token();
-    TV_TRY(parse_bound_list(s, true));
-    return TypeKind::TraitObject;
-  }
-  return TypeKind::Group;
+  return with_bounds_tail(s, allow_plus, TypeKind::Group);
 }
 
 // `impl Tr`, `dyn Tr`, and bare `?Tr` lists (`kind` says which node they make).
@@ -231,10 +206,9 @@ Result<TypeKind> parse_one_token(ParseStream& s, TypeKind kind) {
   return kind;
 }
 
-// Every form is read by a function of its own, so that this frame, which every nesting level
-// passes through, stays small.
+// Dispatches on the first token to the reader of each form.
 Result<TypeKind> parse_type_kind(ParseStream& s, bool allow_plus) {
-  if (s.peek_tree().is_open(Delimiter::None)) return parse_group_type(s, allow_plus);
+  if (s.peek_invisible_group()) return parse_group_type(s, allow_plus);
   if (s.peek_group(Delimiter::Parenthesis)) return parse_paren_type(s, allow_plus);
   if (s.peek_group(Delimiter::Bracket)) return parse_bracket_type(s);
   if (s.peek_punct('!')) return parse_one_token(s, TypeKind::Never);
@@ -253,15 +227,21 @@ Result<TypeKind> parse_type_kind(ParseStream& s, bool allow_plus) {
 }  // namespace
 
 Result<Type> parse_type(ParseStream& s, bool allow_plus) {
-  ParseStream::Nesting nesting(s);
-  if (nesting.too_deep()) return s.too_deep();
-  const uint32_t begin = s.position();
-  TV_ASSIGN(TypeKind kind, parse_type_kind(s, allow_plus));
-  return Type{kind, s.range_from(begin)};
+  return s.nested([&]() -> Result<Type> {
+    const uint32_t begin = s.position();
+    TV_ASSIGN(TypeKind kind, parse_type_kind(s, allow_plus));
+    return Type{kind, s.range_from(begin)};
+  });
 }
 
 Status parse_bounds(ParseStream& s) {
   return parse_bound_list(s, /*allow_plus=*/true);
+}
+
+Status parse_return_type(ParseStream& s) {
+  if (!s.peek_op("->")) return Status();
+  s.advance_op("->");
+  return as_status(parse_type(s, /*allow_plus=*/false));
 }
 
 }  // namespace tarvek

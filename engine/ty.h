@@ -12,6 +12,9 @@ namespace tarvek {
 Result<Type> parse_type(ParseStream& s, bool allow_plus = true);
 // Reads a bound list `Tr + 'a + ?Sized` (after `impl`, `dyn`, or `T:`).
 Status parse_bounds(ParseStream& s);
+// Reads `-> Type` when present: the return type of a fn pointer or of `Fn(..)`, where a `+`
+// after the type ends it.
+Status parse_return_type(ParseStream& s);
 
 }  // namespace tarvek
 

@@ -90,6 +90,16 @@ fn lexed_only(scrutinee: &str, body: &str) -> String {
     )
 }
 
+/// `match_byte_fn` with its scrutinee given to `wrap!`.
+fn match_byte_fn_wrapped(scrutinee: &str) -> String {
+    format!(
+        "pub fn f(x: u8) -> i64 {{\n    let _ = x;\n    {}\n}}\n",
+        wrapped(&format!(
+            "tarvek_macros::match_byte! {{ {scrutinee}, b'a' => 0, _ => 1, }}"
+        ))
+    )
+}
+
 fn plain_fn(expr: &str) -> String {
     format!("pub fn f(x: i64) -> i64 {{\n    let _ = x;\n    {expr}\n}}\n")
 }
@@ -104,6 +114,12 @@ fn nested(open: &str, inner: &str, close: &str, levels: usize) -> String {
         s.push_str(close);
     }
     s
+}
+
+/// `tokens` given to the test-only `wrap!` macro, which puts every `__invisible(..)` in them in
+/// `DEEP` groups without delimiters, as a fragment passed on through that many macros arrives.
+fn wrapped(tokens: &str) -> String {
+    format!("invisible_groups::wrap! {{ {DEEP}; {tokens} }}")
 }
 
 fn chain(term: &str, terms: usize) -> String {
@@ -179,6 +195,54 @@ fn cases() -> Vec<Case> {
         });
     }
 
+    // Invisible groups around each construct: where the parser recurses into them, the depth
+    // budget answers; where it reads through them, the macro expands as without them.
+    let drop_all = "macro_rules! drop_all { ($($t:tt)*) => { 0 } }\n";
+    for (construct, arms, expect) in [
+        (
+            "statement",
+            "_ => { __invisible(let a = 1i64;) a }",
+            TOO_DEEP,
+        ),
+        (
+            "item",
+            "_ => { __invisible(fn g() -> i64 { 1 }) g() }",
+            TOO_DEEP,
+        ),
+        ("expression", "_ => __invisible(1)", TOO_DEEP),
+        (
+            "pattern",
+            "__invisible(b'z') => 1, _ => 2",
+            Expect::Compiles,
+        ),
+    ] {
+        let call = |name: &str| format!("{name}! {{ x, b'a' => 0, {arms} }}");
+        cases.push(Case {
+            name: format!("invisible_{construct}_{DEEP}"),
+            source: plain_fn(&wrapped(&call("tarvek_macros::match_byte"))),
+            expect,
+            control: format!("{drop_all}{}", plain_fn(&wrapped(&call("drop_all")))),
+        });
+    }
+    cases.push(Case {
+        name: format!("invisible_scrutinee_{DEEP}"),
+        source: match_byte_fn_wrapped("__invisible(x)"),
+        expect: TOO_DEEP,
+        control: format!(
+            "{drop_all}{}",
+            plain_fn(&wrapped("drop_all! { __invisible(x), b'a' => 0, _ => 1 }"))
+        ),
+    });
+    cases.push(Case {
+        name: format!("invisible_max_len_{DEEP}"),
+        source: format!(
+            "mod words {{\n    {}\n}}\nconst _: () = assert!(words::MAX_LENGTH == 3);\n",
+            wrapped("tarvek_macros::_tarvek_internal_max_len!(__invisible(\"abc\" _) \"de\");")
+        ),
+        expect: Expect::Compiles,
+        control: String::new(),
+    });
+
     let mut arms = String::from("pub fn f(x: u8) -> u8 {\n    tarvek_macros::match_byte! { x,\n");
     for i in 0..10_000 {
         arms.push_str(&format!("        b'a' => {},\n", i % 200));
@@ -245,7 +309,7 @@ fn tail(text: &str) -> String {
 
 #[test]
 fn extreme_inputs_end_in_an_error_or_an_expansion() {
-    let compiler = Arc::new(Compiler::locate());
+    let compiler = Arc::new(Compiler::locate().with_extern("invisible_groups"));
     let cases = cases();
     let failures: Vec<String> = thread::scope(|scope| {
         let runs: Vec<_> = cases

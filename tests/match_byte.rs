@@ -145,3 +145,42 @@ fn bodies_are_arbitrary_rust() {
     }
     assert_eq!(seen, ["loop", "pos", "pos", "pos"]);
 }
+
+/// An empty `$v:vis` reaches `match_byte!` as an empty group without delimiters, which holds
+/// nothing wherever it stands between tokens. (In the scrutinee it would be copied into the
+/// expansion, where the compiler's own parser rejects it; the engine tests cover that place.)
+macro_rules! with_empty_fragment {
+    ($v:vis,) => {
+        pub fn between_pattern_and_arrow(byte: u8) -> u32 {
+            match_byte! { byte, b'a' $v => 1, _ => 2 }
+        }
+        pub fn before_a_comma(byte: u8) -> u32 {
+            match_byte! { byte, b'a' => 1 $v, _ => 2 }
+        }
+        #[allow(unused_braces)]
+        pub fn after_a_block_body(byte: u8) -> u32 {
+            match_byte! { byte, b'a' => { 1 } $v _ => 2 }
+        }
+        pub fn in_an_alternative(byte: u8) -> u32 {
+            match_byte! { byte, b'a' $v | $v b'b' => 1, _ => 2 }
+        }
+    };
+}
+
+mod empty_fragment {
+    use tarvek_macros::match_byte;
+    with_empty_fragment!(,);
+}
+
+#[test]
+fn empty_invisible_groups_hold_nothing() {
+    use empty_fragment::*;
+    for byte in 0..=255u8 {
+        let want = if byte == b'a' { 1 } else { 2 };
+        assert_eq!(between_pattern_and_arrow(byte), want, "byte {byte:#04x}");
+        assert_eq!(before_a_comma(byte), want, "byte {byte:#04x}");
+        assert_eq!(after_a_block_body(byte), want, "byte {byte:#04x}");
+        let either = if byte == b'a' || byte == b'b' { 1 } else { 2 };
+        assert_eq!(in_an_alternative(byte), either, "byte {byte:#04x}");
+    }
+}

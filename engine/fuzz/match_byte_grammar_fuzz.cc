@@ -2,6 +2,8 @@
 // grammar of the macro's input (scrutinee, comma, arms with many pattern kinds, bodies with
 // closures, blocks, `match`, loops, deep nesting), with occasional wrong tokens, so that most
 // runs get past the lexer and deep into the parser instead of failing on the first character.
+// One choice wraps the next rule in up to thousands of invisible groups, as a fragment passed on
+// through many macros arrives: deep invisible nesting from two bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +42,19 @@ class Gen {
     out_ += s;
     out_ += ' ';
   }
+  // Runs `rule`, now and then inside invisible groups (`⟦ ⟧` to the test lexer), as many as
+  // one more byte chooses, past the nesting limit at the top.
+  template <class F>
+  void invisible(F&& rule) {
+    const int groups = choose(32) == 1 ? choose(256) * 16 : 0;
+    for (int i = 0; i < groups; ++i)
+      out_ += "⟦";
+    rule();
+    for (int i = 0; i < groups; ++i)
+      out_ += "⟧";
+    out_ += ' ';
+  }
+
   // A wrong or stray token now and then, to reach the error paths.
   void noise() {
     static constexpr std::string_view kNoise[] = {",", "=>", "|", "..", "..=", "if", "#",  "@",
@@ -55,6 +70,10 @@ class Gen {
   }
 
   void pat(int depth) {
+    invisible([&] { pat_rule(depth); });
+  }
+
+  void pat_rule(int depth) {
     noise();
     switch (depth > kMaxDepth ? 0 : choose(20)) {
       case 0:
@@ -140,40 +159,47 @@ class Gen {
   void block(int depth) {
     emit("{");
     const int stmts = choose(4);
-    for (int i = 0; i < stmts && !full(); ++i) {
-      switch (choose(6)) {
-        case 0:
-          emit("let v =");
-          expr(depth + 1);
-          emit(";");
-          break;
-        case 1:
-          expr(depth + 1);
-          emit(";");
-          break;
-        case 2:
-          emit("fn f() {}");
-          break;
-        case 3:
-          emit("let");
-          pat(depth + 1);
-          emit("=");
-          expr(depth + 1);
-          emit("else { return };");
-          break;
-        case 4:
-          emit("#[allow(unused)] let _ = 1;");
-          break;
-        default:
-          emit(";");
-          break;
-      }
-    }
+    for (int i = 0; i < stmts && !full(); ++i)
+      invisible([&] { stmt(depth); });
     if (choose(2) != 0) expr(depth + 1);
     emit("}");
   }
 
+  void stmt(int depth) {
+    switch (choose(6)) {
+      case 0:
+        emit("let v =");
+        expr(depth + 1);
+        emit(";");
+        break;
+      case 1:
+        expr(depth + 1);
+        emit(";");
+        break;
+      case 2:
+        emit("fn f() {}");
+        break;
+      case 3:
+        emit("let");
+        pat(depth + 1);
+        emit("=");
+        expr(depth + 1);
+        emit("else { return };");
+        break;
+      case 4:
+        emit("#[allow(unused)] let _ = 1;");
+        break;
+      default:
+        emit(";");
+        break;
+    }
+  }
+
   void expr(int depth) {
+    invisible([&] { expr_rule(depth); });
+  }
+
+  void expr_rule(int depth) {
     noise();
     if (full() || depth > kMaxDepth) {
       emit("x");

@@ -47,7 +47,7 @@ class FileScan {
   Status scan(ParseStream& s) {
     while (!s.is_empty()) {
       const Token& t = s.peek_tree();
-      if (t.is_ident("fn") && tarvek::tree_ahead(s, 1).kind == TokenKind::Ident) {
+      if (t.is_ident("fn") && s.peek_tree(1).kind == TokenKind::Ident) {
         s.advance();
         s.advance();
         if (!skip_signature(s)) continue;
@@ -92,8 +92,8 @@ class FileScan {
   // `!` of a macro call or `macro_rules! name`: skips the `!`, the name and the group.
   static bool skip_macro(ParseStream& s) {
     uint32_t n = 1;
-    if (tarvek::tree_ahead(s, n).kind == TokenKind::Ident) ++n;
-    const Token& g = tarvek::tree_ahead(s, n);
+    if (s.peek_tree(n).kind == TokenKind::Ident) ++n;
+    const Token& g = s.peek_tree(n);
     if (g.kind != TokenKind::Open) return false;
     for (uint32_t i = 0; i <= n; ++i)
       s.advance();

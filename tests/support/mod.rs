@@ -13,6 +13,10 @@ pub struct Compiler {
     macros: PathBuf,
     deps: PathBuf,
     scratch: PathBuf,
+    /// Further proc-macro crates given to every run: (crate name, library).
+    externs: Vec<(String, PathBuf)>,
+    /// The compiler's version as the libraries' metadata holds it.
+    marker: String,
 }
 
 pub struct Run {
@@ -44,27 +48,7 @@ impl Compiler {
             .to_owned();
         assert!(!marker.is_empty(), "{} -V printed nothing", rustc.display());
 
-        let exe = env::current_exe().expect("path of the test binary");
-        let deps = exe.parent().expect("deps directory").to_path_buf();
-        let mut candidates: Vec<(SystemTime, PathBuf)> = library_dirs(&deps)
-            .iter()
-            .filter_map(|dir| fs::read_dir(dir).ok())
-            .flatten()
-            .filter_map(|e| e.ok().map(|e| e.path()))
-            .filter(|p| is_macro_library(p))
-            .filter_map(|p| {
-                let built = fs::metadata(&p).and_then(|m| m.modified()).ok()?;
-                let bytes = fs::read(&p).ok()?;
-                contains(&bytes, marker.as_bytes()).then_some((built, p))
-            })
-            .collect();
-        candidates.sort();
-        let Some((_, macros)) = candidates.pop() else {
-            panic!(
-                "no tarvek_macros library built by `{version}` near {}",
-                deps.display()
-            );
-        };
+        let macros = newest_library("tarvek_macros", &marker);
         let deps = macros.parent().expect("library directory").to_path_buf();
         let scratch = Path::new(env!("CARGO_TARGET_TMPDIR")).join("compile-fail");
         fs::create_dir_all(&scratch).expect("scratch directory");
@@ -73,7 +57,16 @@ impl Compiler {
             macros,
             deps,
             scratch,
+            externs: Vec::new(),
+            marker,
         }
+    }
+
+    /// Also gives every run the proc-macro crate `name`, a dev-dependency built for this run.
+    pub fn with_extern(mut self, name: &str) -> Compiler {
+        let library = newest_library(name, &self.marker);
+        self.externs.push((name.to_owned(), library));
+        self
     }
 
     /// Type-checks one library crate and collects its errors; `name` keeps scratch files apart.
@@ -96,6 +89,11 @@ impl Compiler {
             .args(["--error-format=json", "--emit=metadata"])
             .arg("--extern")
             .arg(extern_arg)
+            .args(self.externs.iter().flat_map(|(name, library)| {
+                let mut arg = std::ffi::OsString::from(format!("{name}="));
+                arg.push(library);
+                [std::ffi::OsString::from("--extern"), arg]
+            }))
             .arg("-L")
             .arg(dependency)
             .arg("--out-dir")
@@ -154,11 +152,37 @@ fn library_dirs(test_deps: &Path) -> Vec<PathBuf> {
     dirs
 }
 
-fn is_macro_library(path: &Path) -> bool {
+/// The newest build of the proc-macro crate `name` by the compiler whose version is `marker`.
+fn newest_library(name: &str, marker: &str) -> PathBuf {
+    let exe = env::current_exe().expect("path of the test binary");
+    let deps = exe.parent().expect("deps directory").to_path_buf();
+    let mut candidates: Vec<(SystemTime, PathBuf)> = library_dirs(&deps)
+        .iter()
+        .filter_map(|dir| fs::read_dir(dir).ok())
+        .flatten()
+        .filter_map(|e| e.ok().map(|e| e.path()))
+        .filter(|p| is_macro_library(p, name))
+        .filter_map(|p| {
+            let built = fs::metadata(&p).and_then(|m| m.modified()).ok()?;
+            let bytes = fs::read(&p).ok()?;
+            contains(&bytes, marker.as_bytes()).then_some((built, p))
+        })
+        .collect();
+    candidates.sort();
+    let Some((_, library)) = candidates.pop() else {
+        panic!(
+            "no {name} library built by `rustc {marker}` near {}",
+            deps.display()
+        );
+    };
+    library
+}
+
+fn is_macro_library(path: &Path, crate_name: &str) -> bool {
     let Some(name) = path.file_name().and_then(|n| n.to_str()) else {
         return false;
     };
-    let prefix = format!("{}tarvek_macros-", env::consts::DLL_PREFIX);
+    let prefix = format!("{}{crate_name}-", env::consts::DLL_PREFIX);
     name.starts_with(&prefix) && name.ends_with(env::consts::DLL_SUFFIX)
 }
 
