@@ -211,19 +211,27 @@ TEST(MatchByte, EmptyInvisibleGroupsHoldNothing) {
     EXPECT_EQ(run_macro(Macro::MatchByte, c.input), c.expected) << c.input;
 }
 
-// `inner` wrapped in `depth` invisible groups, as a macro passes on a fragment it was given.
-std::string invisible(std::string_view inner, size_t depth) {
+// `inner` inside `depth` times `open` .. `close`.
+std::string nested(std::string_view open, std::string_view inner, std::string_view close,
+                   size_t depth) {
   std::string out;
   for (size_t i = 0; i < depth; ++i)
-    out += "⟦";
+    out += open;
   out += inner;
   for (size_t i = 0; i < depth; ++i)
-    out += "⟧";
+    out += close;
   return out;
 }
 
+// `inner` wrapped in `depth` invisible groups, as a macro passes on a fragment it was given.
+std::string invisible(std::string_view inner, size_t depth) {
+  return nested("⟦", inner, "⟧", depth);
+}
+
 // 100,000 invisible groups around each construct: where the parser recurses into them the depth
-// budget answers, where it reads through them the macro expands as without them.
+// budget answers, where it reads through them the macro expands as without them. Statements in
+// invisible groups nest up to the limit; mixed with nesting that the rules count, such groups
+// take none of the rules' levels, so the limit is where the rules alone put it.
 TEST(MatchByte, DeepInvisibleGroups) {
   const size_t deep = 100000;
   struct Shape {
@@ -244,6 +252,32 @@ TEST(MatchByte, DeepInvisibleGroups) {
       {"pattern", "x, " + invisible("b'a'", deep) + " => 1, _ => 2", "{enum Case"},
       {"attribute", "x, _ => { " + invisible("#[allow(unused)]", deep) + " let a = 1; a }",
        "{enum Case"},
+      {"statement at the limit", "x, _ => { " + invisible("let a = 1u8;", 1000) + " a }",
+       "{enum Case"},
+      {"statement past the limit", "x, _ => { " + invisible("let a = 1u8;", 1001) + " a }",
+       "error: nesting is too deep @ 1:1012"},
+      {"block of a statement at the limit", "x, _ => " + nested("{⟦let a = ", "1", ";⟧ a}", 332),
+       "{enum Case"},
+      {"block of a statement past the limit", "x, _ => " + nested("{⟦let a = ", "1", ";⟧ a}", 333),
+       "error: nesting is too deep @ 1:3339"},
+      {"statement of a block at the limit",
+       "x, _ => { " + nested("⟦⟦let a = {", "", "};⟧⟧", 332) + " 1 }", "{enum Case"},
+      {"statement of a block past the limit",
+       "x, _ => { " + nested("⟦⟦let a = {", "", "};⟧⟧", 333) + " 1 }",
+       "error: nesting is too deep @ 1:3673"},
+      {"statement in four groups at the limit",
+       "x, _ => { " + nested("⟦⟦⟦⟦let a = {", "", "};⟧⟧⟧⟧", 332) + " 1 }", "{enum Case"},
+      {"statement in four groups past the limit",
+       "x, _ => { " + nested("⟦⟦⟦⟦let a = {", "", "};⟧⟧⟧⟧", 333) + " 1 }",
+       "error: nesting is too deep @ 1:4339"},
+      {"unsafe block at the limit", "x, _ => " + nested("unsafe {⟦let a = ", "1", ";⟧ a}", 249),
+       "{enum Case"},
+      {"unsafe block past the limit", "x, _ => " + nested("unsafe {⟦let a = ", "1", ";⟧ a}", 250),
+       "error: nesting is too deep @ 1:4255"},
+      {"grouped block at the limit", "x, _ => " + nested("⟦{⟦let a = ", "1", ";⟧ a}⟧", 199),
+       "{enum Case"},
+      {"grouped block past the limit", "x, _ => " + nested("⟦{⟦let a = ", "1", ";⟧ a}⟧", 200),
+       "error: nesting is too deep @ 1:2205"},
   };
   for (const Shape& shape : shapes) {
     const std::string answer = run_macro(Macro::MatchByte, shape.input);

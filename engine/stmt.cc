@@ -89,17 +89,6 @@ Status parse_local(ParseStream& s, bool fragment) {
   return s.expected_here(";");
 }
 
-Status parse_stmt(ParseStream& s, bool fragment);
-
-// Statements in an invisible group (a `$s:stmt` or `$i:item` passed on by a macro).
-Status parse_fragment(ParseStream& s) {
-  return s.parse_invisible_group([](ParseStream& in) -> Status {
-    while (!in.is_empty())
-      TV_TRY(parse_stmt(in, /*fragment=*/true));
-    return Status();
-  });
-}
-
 // An invisible group that holds only a visibility (a `$v:vis` fragment): it is the start of the
 // item after the group, not a statement of its own.
 bool peek_visibility_group(const ParseStream& s) {
@@ -115,14 +104,17 @@ bool peek_visibility_group(const ParseStream& s) {
   return next == stop || (b[next].is_open(Delimiter::Parenthesis) && b.tree_end(next) == stop);
 }
 
+// An invisible group of statements (a `$s:stmt` or `$i:item` passed on by a macro).
+bool peek_fragment(const ParseStream& s) {
+  return s.peek_invisible_group() && !peek_visibility_group(s) &&
+         (s.peek_keyword("let") || peek_item(s));
+}
+
+// One statement; `fragment` inside an invisible group of statements.
 Status parse_stmt(ParseStream& s, bool fragment) {
   if (s.peek_tree().is_punct(';')) {
     s.advance();
     return Status();
-  }
-  if (s.peek_invisible_group() && !peek_visibility_group(s) &&
-      (s.peek_keyword("let") || peek_item(s))) {
-    return parse_fragment(s);
   }
   TV_TRY(parse_outer_attrs(s));
   if (s.peek_keyword("let")) return parse_local(s, fragment);
@@ -142,9 +134,7 @@ Status parse_stmt(ParseStream& s, bool fragment) {
 
 Status parse_block_contents(ParseStream& s) {
   TV_TRY(parse_inner_attrs(s));
-  while (!s.is_empty())
-    TV_TRY(parse_stmt(s, /*fragment=*/false));
-  return Status();
+  return s.parse_through_groups(peek_fragment, parse_stmt);
 }
 
 bool peek_item(const ParseStream& s) {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "error.h"
 #include "span.h"
@@ -34,9 +35,11 @@ inline constexpr uint32_t kMaxNesting = 1000;
 struct ParseState {
   // The first token left unread inside a group whose contents a rule finished with.
   std::optional<Error> leftover;
-  // Nesting levels entered, and whether the innermost one already has a group read inside it
-  // (true at the top, where there is no level).
+  // Nesting levels taken by rules, and groups entered straight inside another group (see
+  // `Nesting`); whether the innermost level already has a group read inside it (true at the top,
+  // where there is no level).
   uint32_t depth = 0;
+  uint32_t group_depth = 0;
   bool level_used = true;
 };
 
@@ -106,6 +109,29 @@ class ParseStream {
   auto parse_invisible_group(F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
     return parse_contents(pos_, std::forward<F>(parse));
   }
+  // Reads this scope to its end with `item(scope, in_group)`, where `opens(scope)` says that the
+  // next tree is an invisible group holding items of its own (statements passed on by a macro as
+  // `$s:stmt` or `$i:item`); `in_group` is true inside one. Such groups are read in this loop from
+  // a stack of scopes on the heap rather than by recursion, so wrapping them takes no stack and
+  // no level of any rule; more than kMaxNesting of them inside each other is too deep, as for
+  // every other kind of nesting.
+  template <class Opens, class Item>
+  Status parse_through_groups(Opens&& opens, Item&& item) {
+    std::vector<ParseStream> groups;  // the groups entered, innermost last
+    for (;;) {
+      ParseStream& scope = groups.empty() ? *this : groups.back();
+      if (scope.is_empty()) {
+        if (groups.empty()) return Status();
+        groups.pop_back();
+      } else if (opens(std::as_const(scope))) {
+        if (groups.size() >= kMaxNesting) return scope.too_deep();
+        ParseStream inner = scope.enter_group(scope.pos_);
+        groups.push_back(inner);
+      } else {
+        TV_TRY(item(scope, !groups.empty()));
+      }
+    }
+  }
   // Runs `parse` one nesting level deeper: the budget of a rule that can call itself.
   template <class F>
   auto nested(F&& parse) -> decltype(parse()) {
@@ -135,42 +161,56 @@ class ParseStream {
   // Span of the next token for errors; the end-of-input span when the scope is empty.
   SpanHandle span_here() const;
 
-  // The depth budget: one level per scope, `too_deep()` past kMaxNesting levels. Every
-  // recursion of the parser passes one: a rule that calls itself takes a level (`nested`), and
-  // entering a group passes one too. A group read by a rule belongs to the rule's level; a group
-  // entered straight inside another group, with no rule level between them (statements passed
-  // in invisible groups), takes a level of its own.
+  // The depth budget: `too_deep()` past kMaxNesting levels. Every recursion of the parser passes
+  // it: a rule that calls itself takes a level (`nested`), and entering a group passes it too. A
+  // group read by a rule belongs to the rule's level. A group entered straight inside another
+  // group, with no rule level between them, takes a level of a second budget of the same size
+  // (`GroupLevel`), so that groups never use up the levels of the rules around them.
   class Nesting {
    public:
-    explicit Nesting(ParseStream& s) : Nesting(*s.state_, /*group=*/false) {}
+    explicit Nesting(ParseStream& s) : state_(*s.state_), saved_used_(state_.level_used) {
+      ++state_.depth;
+      state_.level_used = false;
+    }
     ~Nesting() {
-      if (counted_) --state_.depth;
+      --state_.depth;
       state_.level_used = saved_used_;
     }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
-    bool too_deep() const { return counted_ && state_.depth > kMaxNesting; }
+    bool too_deep() const { return state_.depth > kMaxNesting; }
 
    private:
-    friend class ParseStream;
-    Nesting(ParseState& state, bool group)
-        : state_(state), saved_used_(state.level_used), counted_(!group || state.level_used) {
-      if (counted_) ++state_.depth;
-      state_.level_used = group;
-    }
-
     ParseState& state_;
     bool saved_used_;
-    bool counted_;
   };
 
  private:
   ParseStream(const TokenBuffer& buffer, ParseState& state, uint32_t pos, uint32_t end,
               SpanHandle end_span, Delimiter scope, bool record);
   ParseStream enter_group(uint32_t open);
+  // Entering a group: counted only when the innermost level already has a group inside it.
+  class GroupLevel {
+   public:
+    explicit GroupLevel(ParseState& state) : state_(state), counted_(state.level_used) {
+      if (counted_) ++state_.group_depth;
+      state_.level_used = true;
+    }
+    ~GroupLevel() {
+      if (counted_) --state_.group_depth;
+      state_.level_used = counted_;
+    }
+    GroupLevel(const GroupLevel&) = delete;
+    GroupLevel& operator=(const GroupLevel&) = delete;
+    bool too_deep() const { return counted_ && state_.group_depth > kMaxNesting; }
+
+   private:
+    ParseState& state_;
+    bool counted_;  // also the innermost level's flag before the group
+  };
   template <class F>
   auto parse_contents(uint32_t open, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
-    Nesting level(*state_, /*group=*/true);
+    GroupLevel level(*state_);
     if (level.too_deep()) return too_deep();
     ParseStream inner = enter_group(open);
     auto result = parse(inner);

@@ -146,6 +146,25 @@ TEST(ParseStream, NestingIsBounded) {
   EXPECT_TRUE(one_more.too_deep());
 }
 
+// Groups entered straight inside groups, with no rule level between them, have a budget of
+// their own: bounded, and taking none of the levels the rules count.
+TEST(ParseStream, GroupsInsideGroupsHaveTheirOwnBudget) {
+  auto parens = [](size_t depth) {
+    return std::string(depth, '(') + "a" + std::string(depth, ')');
+  };
+  EXPECT_EQ(parse_all_text(parens(kMaxNesting).c_str()), "ok");
+  EXPECT_EQ(parse_all_text(parens(kMaxNesting + 1).c_str()), "nesting is too deep @ 1:1001");
+  EXPECT_EQ(parse_all_text(parens(100000).c_str()).substr(0, 19), "nesting is too deep");
+  Lexed lx(parens(kMaxNesting));
+  ASSERT_TRUE(lx.ok());
+  ParseState state;
+  ParseStream s(lx.buffer(), state);
+  std::vector<std::unique_ptr<ParseStream::Nesting>> levels;
+  for (uint32_t i = 0; i < kMaxNesting; ++i)
+    levels.push_back(std::make_unique<ParseStream::Nesting>(s));
+  EXPECT_TRUE(one_ident(s).ok());
+}
+
 TEST(CompileError, EightTreesWithStartAndEndSpans) {
   TokenBuilder out;
   append_compile_error(out, Error{Error::Kind::Compile, "boom", Span(3), Span(5, 7)});
