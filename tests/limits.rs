@@ -240,7 +240,10 @@ fn cases() -> Vec<Case> {
             wrapped("tarvek_macros::_tarvek_internal_max_len!(__invisible(\"abc\" _) \"de\");")
         ),
         expect: Expect::Compiles,
-        control: String::new(),
+        control: format!(
+            "macro_rules! drop_items {{ ($($t:tt)*) => {{}} }}\nmod words {{\n    {}\n}}\n",
+            wrapped("drop_items!(__invisible(\"abc\" _) \"de\");")
+        ),
     });
 
     let mut arms = String::from("pub fn f(x: u8) -> u8 {\n    tarvek_macros::match_byte! { x,\n");
