@@ -4,7 +4,6 @@
 // a literal (a negative number included), a path, or an inline `const` block.
 #include "pat.h"
 
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -110,16 +109,16 @@ Pat make_pat(PatKind kind, TokenRange range) {
 }
 
 // The operator and the end of a range whose start `lo` has been read.
-Result<Pat> finish_range(ParseStream& s, uint32_t begin, std::unique_ptr<Expr> lo) {
+Result<Pat> finish_range(ParseStream& s, uint32_t begin, Expr lo) {
   const RangeOp op = peek_range_op(s);
   const uint32_t op_index = advance_range_op(s, op);
   Pat p;
   p.kind = PatKind::Range;
-  p.lo = std::move(lo);
+  p.lo = lo;
   p.inclusive = op != RangeOp::Exclusive;
   if (peek_range_end(s)) {
     TV_ASSIGN(Expr hi, parse_range_end(s));
-    p.hi = std::make_unique<Expr>(std::move(hi));
+    p.hi = hi;
   } else if (op != RangeOp::Exclusive) {
     return Error::at(s.buffer().error_span(op_index), "inclusive range with no end");
   }
@@ -137,7 +136,7 @@ Result<Pat> parse_rest_or_range_to(ParseStream& s, uint32_t begin, RangeOp op) {
   }
   TV_ASSIGN(Expr hi, parse_range_end(s));
   Pat p = make_pat(PatKind::Range, TokenRange{});
-  p.hi = std::make_unique<Expr>(std::move(hi));
+  p.hi = hi;
   p.inclusive = op == RangeOp::Inclusive;
   p.range = s.range_from(begin);
   return p;
@@ -244,7 +243,7 @@ Result<Pat> parse_struct_tail(ParseStream& s, uint32_t begin) {
 }
 
 Result<Pat> parse_path_range(ParseStream& s, uint32_t begin, TokenRange path) {
-  return finish_range(s, begin, std::make_unique<Expr>(make_expr(ExprKind::Path, path)));
+  return finish_range(s, begin, make_expr(ExprKind::Path, path));
 }
 
 // A pattern that begins with a path: a macro call, a tuple struct, a struct, a range from a path,
@@ -277,8 +276,7 @@ Result<Pat> parse_literal_led(ParseStream& s, uint32_t begin, bool allow_range) 
   bool negative = false;
   TV_ASSIGN(uint32_t lit, parse_signed_literal(s, &negative));
   if (allow_range && peek_range_op(s) != RangeOp::None) {
-    return finish_range(s, begin,
-                        std::make_unique<Expr>(make_expr(ExprKind::Lit, s.range_from(begin), lit)));
+    return finish_range(s, begin, make_expr(ExprKind::Lit, s.range_from(begin), lit));
   }
   Pat p = make_pat(PatKind::Lit, s.range_from(begin));
   p.lit = lit;
@@ -290,8 +288,7 @@ Result<Pat> parse_const_led(ParseStream& s, uint32_t begin, bool allow_range) {
   s.advance_token();
   TV_TRY(parse_block(s));
   if (allow_range && peek_range_op(s) != RangeOp::None) {
-    return finish_range(s, begin,
-                        std::make_unique<Expr>(make_expr(ExprKind::Const, s.range_from(begin))));
+    return finish_range(s, begin, make_expr(ExprKind::Const, s.range_from(begin)));
   }
   return make_pat(PatKind::Const, s.range_from(begin));
 }

@@ -8,7 +8,6 @@
 #define TARVEK_ENGINE_SYNTAX_H_
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -98,8 +97,8 @@ struct Pat {
   uint32_t lit = kNoToken;
   bool negative = false;
   // Range: the ends, each absent when left out; `inclusive` for `..=`.
-  std::unique_ptr<Expr> lo;
-  std::unique_ptr<Expr> hi;
+  std::optional<Expr> lo;
+  std::optional<Expr> hi;
   bool inclusive = false;
   // Or: the alternatives in written order; whether a leading `|` was written.
   std::vector<Pat> alts;
