@@ -86,6 +86,15 @@ enum class PatKind : uint8_t {
 };
 
 struct Pat {
+  // Out of line (syntax.cc): a pattern owns its alternatives, and inlined into every rule that
+  // passes one on, their moves and destruction made the pattern rules' code half again as large.
+  Pat() = default;
+  Pat(const Pat& other);
+  Pat(Pat&& other) noexcept;
+  Pat& operator=(const Pat& other);
+  Pat& operator=(Pat&& other) noexcept;
+  ~Pat();
+
   PatKind kind = PatKind::Wild;
   TokenRange range;
   // Ident: the identifier token; by_ref / mutable markers; whether `@ p` follows.
