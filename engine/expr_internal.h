@@ -1,6 +1,6 @@
-// What the two halves of the expression grammar share: expr.cc (operators, trailers and the other
-// operands) and expr_block.cc (the forms that hold blocks) call each other's rules through this
-// header. Only those two files include it; other areas go through expr.h.
+// What the files of the expression grammar share: expr.cc (operators and trailers), expr_atom.cc
+// (operands) and expr_block.cc (the forms that hold blocks) call each other's rules through this
+// header. Only they include it; other areas go through expr.h.
 #ifndef TARVEK_ENGINE_EXPR_INTERNAL_H_
 #define TARVEK_ENGINE_EXPR_INTERNAL_H_
 
@@ -105,10 +105,21 @@ inline Expr node(ExprKind kind, const ParseStream& s, uint32_t begin, bool attrs
 
 // In expr.cc.
 TV_RULE Result<Expr> parse_expr_in(ParseStream& s, Ctx ctx);
+// Keywords that cannot begin an expression.
+bool cannot_begin_expr(std::string_view word);
+// Whether an expression can begin at the cursor (the optional operand of a jump or a range end).
+bool can_begin_expr(const ParseStream& s, Ctx ctx);
+// Comma-separated expressions up to the end of a group.
+TV_RULE Status parse_expr_list(ParseStream& in);
 // An expression whose operators all bind at least as tightly as `min`.
 TV_RULE Result<Expr> parse_assoc(ParseStream& s, Ctx ctx, Prec min);
 // Trailers after `e`, which takes them.
 TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e);
+
+// In expr_atom.cc. One operand without prefix operators or trailers; `inner_block_like`, when
+// given, tells whether an invisible group held a block-like form.
+TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs,
+                                bool* inner_block_like);
 
 // In expr_block.cc. Each is called at its keyword (or label, or `|`), which it reads.
 TV_RULE Status parse_block_group(ParseStream& s);
