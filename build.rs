@@ -219,10 +219,10 @@ struct Job {
 }
 
 /// Estimated compile cost, in bytes of engine source: a unit pays its size and the headers (the
-/// standard ones are most of a small unit's cost); each further source of a group pays its size
-/// and the headers that only it includes. Fitted to the engine's units at -O2.
+/// standard ones are most of a small unit's cost) once; each source of a group pays its size and
+/// the headers that only it includes. Fitted to the engine's units at -O2.
 const HEADER_BYTES: u64 = 12 * 1024;
-const MEMBER_BYTES: u64 = 5 * 512;
+const MEMBER_BYTES: u64 = 2560;
 
 /// One job per source, except that the smallest sources are compiled together, a few at a time,
 /// through generated files that include them: a group pays the shared headers once. No group is

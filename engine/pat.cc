@@ -1,13 +1,12 @@
 // Patterns, by recursive descent over token trees. Only what the macros read is kept beyond a
 // node's kind and range: the alternatives of an or-pattern, the ends of a range, the literal of a
 // literal pattern, the identifier of a binding. Literal, `const` and range patterns are in
-// pat_range.cc.
+// pat_range.cc, the patterns that hold a list (tuples, slices, structs) in pat_list.cc.
 #include "pat.h"
 
 #include <utility>
 #include <vector>
 
-#include "attr.h"
 #include "pat_internal.h"
 #include "path.h"
 #include "ty.h"
@@ -16,12 +15,15 @@ namespace tarvek {
 
 namespace {
 
-using pat_internal::is_number;
 using pat_internal::make_pat;
 using pat_internal::parse_const_led;
 using pat_internal::parse_literal_led;
+using pat_internal::parse_paren_led;
 using pat_internal::parse_path_range;
 using pat_internal::parse_rest_or_range_to;
+using pat_internal::parse_slice;
+using pat_internal::parse_struct_tail;
+using pat_internal::parse_tuple_struct_tail;
 using pat_internal::peek_bool;
 using pat_internal::peek_inline_const;
 using pat_internal::peek_range_op;
@@ -33,58 +35,6 @@ bool peek_alt_sep(const ParseStream& s) {
 }
 
 Result<Pat> parse_single(ParseStream& s, bool allow_range);
-
-// Elements of `( )` or `[ ]`, each with alternatives, separated by commas.
-struct ListShape {
-  CommaList list;
-  bool first_is_rest = false;
-};
-
-Result<ListShape> parse_pat_list(ParseStream& s) {
-  ListShape shape;
-  auto read = [&](ParseStream& in) -> Result<CommaList> {
-    return parse_comma_list(in, [&](ParseStream& item) -> Status {
-      TV_ASSIGN(const Pat elem, parse_pat_multi(item));
-      if (shape.list.count == 0) shape.first_is_rest = elem.kind == PatKind::Rest;
-      return Status();
-    });
-  };
-  TV_ASSIGN(shape.list, s.parse_group(read));
-  return shape;
-}
-
-// One field of a struct pattern: `name: p`, `0: p`, or the shorthand `box ref mut name`.
-Status parse_field(ParseStream& in) {
-  const Token& name = in.peek_token();
-  if ((is_plain_ident(name) || is_number(name)) && in.peek_punct(':', 1) && !peek_path_sep(in, 1)) {
-    in.advance_token();
-    in.advance_token();
-    TV_TRY(parse_pat_multi(in));
-    return Status();
-  }
-  if (in.peek_keyword("box")) in.advance_token();
-  if (in.peek_keyword("ref")) in.advance_token();
-  if (in.peek_keyword("mut")) in.advance_token();
-  if (!is_plain_ident(in.peek_token())) return in.error_here("expected identifier");
-  in.advance_token();
-  return Status();
-}
-
-// The braces of `S { a, b: c, .. }`. Nothing may follow the `..`.
-Status parse_fields(ParseStream& s) {
-  return s.parse_group([](ParseStream& in) -> Status {
-    TV_TRY(parse_comma_list(in, [](ParseStream& item) -> Result<bool> {
-      TV_TRY(parse_outer_attrs(item));
-      if (peek_range_op(item) == RangeOp::Exclusive) {
-        item.advance_op("..");
-        return false;
-      }
-      TV_TRY(parse_field(item));
-      return true;
-    }));
-    return Status();
-  });
-}
 
 // `ref`, `mut`, `ref mut`, then the name and an optional `@ p`.
 Result<Pat> parse_binding(ParseStream& s, uint32_t begin) {
@@ -122,16 +72,6 @@ Result<Pat> parse_macro_tail(ParseStream& s, uint32_t begin) {
   return make_pat(PatKind::Macro, s.range_from(begin));
 }
 
-Result<Pat> parse_tuple_struct_tail(ParseStream& s, uint32_t begin) {
-  TV_TRY(parse_pat_list(s));
-  return make_pat(PatKind::TupleStruct, s.range_from(begin));
-}
-
-Result<Pat> parse_struct_tail(ParseStream& s, uint32_t begin) {
-  TV_TRY(parse_fields(s));
-  return make_pat(PatKind::Struct, s.range_from(begin));
-}
-
 // A pattern that begins with a path: a macro call, a tuple struct, a struct, a range from a path,
 // or the path itself.
 Result<Pat> parse_path_led(ParseStream& s, uint32_t begin, bool allow_range) {
@@ -165,24 +105,6 @@ Result<Pat> parse_prefixed(ParseStream& s, uint32_t begin, PatKind kind) {
   Result<Pat> inner = parse_single(s, /*allow_range=*/false);
   if (!inner.ok()) return inner;
   return make_pat(kind, s.range_from(begin));
-}
-
-// `(..)`: unit, a tuple, or one parenthesised pattern.
-Result<Pat> parse_paren_led(ParseStream& s, uint32_t begin, bool allow_range) {
-  const uint32_t open = s.peek_token_index();
-  TV_ASSIGN(ListShape shape, parse_pat_list(s));
-  if (shape.list.count != 1 || shape.list.trailing_comma || shape.first_is_rest) {
-    return make_pat(PatKind::Tuple, s.range_from(begin));
-  }
-  if (allow_range && peek_range_op(s) != RangeOp::None) {
-    return Error::at(s.buffer().error_span(open), "range pattern bounds cannot have parentheses");
-  }
-  return make_pat(PatKind::Paren, s.range_from(begin));
-}
-
-Result<Pat> parse_slice(ParseStream& s, uint32_t begin) {
-  TV_TRY(parse_pat_list(s));
-  return make_pat(PatKind::Slice, s.range_from(begin));
 }
 
 // One token that is a whole pattern: `_`, or `!` (the never pattern).

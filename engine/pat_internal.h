@@ -1,6 +1,7 @@
-// What the two files of the pattern grammar share: pat.cc (the forms, alternatives and the
-// entries) and pat_range.cc (literal, `const` and range patterns) call each other through this
-// header. Only those two files include it; other areas go through pat.h.
+// What the files of the pattern grammar share: pat.cc (the dispatch, bindings, paths,
+// alternatives and the entries), pat_range.cc (literal, `const` and range patterns) and
+// pat_list.cc (tuples, slices, structs) call each other through this header. Only they include
+// it; other areas go through pat.h.
 #ifndef TARVEK_ENGINE_PAT_INTERNAL_H_
 #define TARVEK_ENGINE_PAT_INTERNAL_H_
 
@@ -56,6 +57,16 @@ Result<Pat> parse_path_range(ParseStream& s, uint32_t begin, TokenRange path);
 Result<Pat> parse_literal_led(ParseStream& s, uint32_t begin, bool allow_range);
 // `const { }`, or a range starting with one.
 Result<Pat> parse_const_led(ParseStream& s, uint32_t begin, bool allow_range);
+
+// In pat_list.cc; the group is next.
+// `S(..)` after its path.
+Result<Pat> parse_tuple_struct_tail(ParseStream& s, uint32_t begin);
+// `S { .. }` after its path.
+Result<Pat> parse_struct_tail(ParseStream& s, uint32_t begin);
+// `(..)`: unit, a tuple, or one parenthesised pattern.
+Result<Pat> parse_paren_led(ParseStream& s, uint32_t begin, bool allow_range);
+// `[..]`.
+Result<Pat> parse_slice(ParseStream& s, uint32_t begin);
 
 }  // namespace tarvek::pat_internal
 
