@@ -63,8 +63,7 @@ fn main() {
         Ok(units) => units,
         Err(e) => fail(&format!("tarvek_macros: cannot write to OUT_DIR: {e}")),
     };
-    // The largest unit first: the last one to finish bounds the whole step. The probes are short
-    // and go right after it, so they never end up last.
+    // The probes are short and go right after the largest job, so they never end up last.
     let probes = span_join_probes(&out_dir);
     let probes_at = 1;
     let probes_end = probes_at + probes.len();
@@ -219,55 +218,82 @@ struct Job {
     probe: Option<Tool>,
 }
 
-/// Standard headers cost about as much to compile as this many bytes of engine source.
-const HEADER_BYTES: u64 = 8 * 1024;
+/// Estimated compile cost, in bytes of engine source: a unit pays its size and the headers (the
+/// standard ones are most of a small unit's cost) once; each source of a group pays its size and
+/// the headers that only it includes. Fitted to the engine's units at -O2.
+const HEADER_BYTES: u64 = 12 * 1024;
+const MEMBER_BYTES: u64 = 2560;
 
-/// One job per source, except that the smallest sources are compiled together through a
-/// generated file that includes them: the standard headers are most of a small unit's cost, and
-/// a group pays them once. A group costs at most half the largest unit, so it never becomes
-/// the slowest compile.
+/// One job per source, except that the smallest sources are compiled together, a few at a time,
+/// through generated files that include them: a group pays the shared headers once. No group is
+/// estimated above the largest unit, so none becomes the slowest compile. Jobs come largest first:
+/// the last one to finish bounds the whole step.
 fn plan_units(sources: &[(PathBuf, u64)], out_dir: &Path) -> io::Result<Vec<Job>> {
-    let budget = (sources[0].1 + HEADER_BYTES) / 2;
-    let mut grouped = 0;
-    let mut size = HEADER_BYTES;
-    for (_, bytes) in sources.iter().rev() {
-        if size + bytes > budget {
+    let budget = sources[0].1;
+    let mut planned: Vec<(u64, Job)> = Vec::new();
+    let mut members: Vec<PathBuf> = Vec::new();
+    let mut size = 0;
+    // Smallest first; `sources` is sorted largest first.
+    for (i, (source, bytes)) in sources.iter().enumerate().rev() {
+        if size + bytes + MEMBER_BYTES > budget && !members.is_empty() {
+            planned.push(group_job(&members, size, out_dir)?);
+            members.clear();
+            size = 0;
+        }
+        // Once two sources no longer fit together, neither do larger ones.
+        let pairs = i > 0 && 2 * MEMBER_BYTES + bytes + sources[i - 1].1 <= budget;
+        if members.is_empty() && !pairs {
+            for (source, bytes) in &sources[..=i] {
+                planned.push((HEADER_BYTES + bytes, single_job(source, out_dir)));
+            }
             break;
         }
-        size += bytes;
-        grouped += 1;
+        members.push(source.clone());
+        size += bytes + MEMBER_BYTES;
     }
-    if grouped < 2 {
-        grouped = 0;
+    if !members.is_empty() {
+        planned.push(group_job(&members, size, out_dir)?);
     }
-    let single = sources.len() - grouped;
+    planned.sort_by_key(|job| std::cmp::Reverse(job.0));
     let mut jobs = Vec::new();
-    for (source, _) in &sources[..single] {
-        let stem = source.file_stem().unwrap_or_default();
-        jobs.push(Job {
-            sources: vec![source.clone()],
-            group: None,
-            object: out_dir.join(stem).with_extension("o"),
-            probe: None,
-        });
-    }
-    if grouped > 0 {
-        let file = out_dir.join("tarvek_small_units.cc");
-        let mut text = String::new();
-        let mut members = Vec::new();
-        for (source, _) in &sources[single..] {
-            text.push_str(&format!("#include \"{}\"\n", source.display()));
-            members.push(source.clone());
-        }
-        fs::write(&file, text)?;
-        jobs.push(Job {
-            sources: members,
-            group: Some(file),
-            object: out_dir.join("tarvek_small_units.o"),
-            probe: None,
-        });
+    for (_, job) in planned {
+        jobs.push(job);
     }
     Ok(jobs)
+}
+
+fn single_job(source: &Path, out_dir: &Path) -> Job {
+    let stem = source.file_stem().unwrap_or_default();
+    Job {
+        sources: vec![source.to_path_buf()],
+        group: None,
+        object: out_dir.join(stem).with_extension("o"),
+        probe: None,
+    }
+}
+
+/// A job for `members`, with its estimated cost; one member alone is a single job. Each group's
+/// file has the same name, in a folder of its own.
+fn group_job(members: &[PathBuf], size: u64, out_dir: &Path) -> io::Result<(u64, Job)> {
+    if members.len() == 1 {
+        return Ok((HEADER_BYTES + size, single_job(&members[0], out_dir)));
+    }
+    let stem = members[0].file_stem().unwrap_or_default().to_string_lossy();
+    let dir = out_dir.join(format!("group_{stem}"));
+    fs::create_dir_all(&dir)?;
+    let file = dir.join("tarvek_small_units.cc");
+    let mut text = String::new();
+    for source in members {
+        text.push_str(&format!("#include \"{}\"\n", source.display()));
+    }
+    fs::write(&file, text)?;
+    let job = Job {
+        sources: members.to_vec(),
+        group: Some(file),
+        object: out_dir.join(format!("group_{stem}.o")),
+        probe: None,
+    };
+    Ok((HEADER_BYTES + size, job))
 }
 
 /// Each source (or group) of a job, its object and how its compile went.

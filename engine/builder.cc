@@ -5,6 +5,13 @@
 
 namespace tarvek {
 
+TokenBuilder::TokenBuilder() = default;
+TokenBuilder::TokenBuilder(const TokenBuilder& other) = default;
+TokenBuilder::TokenBuilder(TokenBuilder&& other) noexcept = default;
+TokenBuilder& TokenBuilder::operator=(const TokenBuilder& other) = default;
+TokenBuilder& TokenBuilder::operator=(TokenBuilder&& other) noexcept = default;
+TokenBuilder::~TokenBuilder() = default;
+
 void TokenBuilder::push(uint8_t kind, Span span, std::string_view text) {
   tv_out_op op{};
   op.kind = kind;

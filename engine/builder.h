@@ -15,6 +15,15 @@ namespace tarvek {
 
 class TokenBuilder {
  public:
+  // Out of line (builder.cc): an expansion passes builders around whole, and inlined, their
+  // moves and destruction were a sixth of match_byte's code.
+  TokenBuilder();
+  TokenBuilder(const TokenBuilder& other);
+  TokenBuilder(TokenBuilder&& other) noexcept;
+  TokenBuilder& operator=(const TokenBuilder& other);
+  TokenBuilder& operator=(TokenBuilder&& other) noexcept;
+  ~TokenBuilder();
+
   // A copy of the input tree at `index`: the same token with the same span.
   void copy_tree(uint32_t index);
   // Copies of the trees in `range`, as they were read.

@@ -24,6 +24,15 @@ struct Error {
   Span start;
   Span end;
 
+  // An error travels up through every rule on its way, and each step moves it. Errors are the
+  // rare path, so these are out of line: inlined at every step, they doubled the code of a rule.
+  Error(Kind k, std::string m, Span s, Span e);
+  Error(const Error& other);
+  Error(Error&& other) noexcept;
+  Error& operator=(const Error& other);
+  Error& operator=(Error&& other) noexcept;
+  ~Error();
+
   static Error at(Span span, std::string message) {
     return Error{Kind::Compile, std::move(message), span, span};
   }

@@ -1,61 +1,25 @@
 // Expressions: precedence climbing over one precedence table for the binary operators, recursive
 // descent for prefix operators and atoms. Each recursive path takes a nesting level, and a chain
 // of left-associative operators is one loop, so the recursion depth follows the nesting of the
-// source and not its length.
+// source and not its length. Operands are read in expr_atom.cc, the forms that hold blocks in
+// expr_block.cc.
 #include "expr.h"
 
 #include <optional>
-#include <string>
+#include <string_view>
 #include <utility>
 
-#include "arm.h"
 #include "attr.h"
 #include "classify.h"
-#include "pat.h"
+#include "expr_internal.h"
 #include "path.h"
-#include "stmt.h"
 #include "ty.h"
 
 namespace tarvek {
 
+namespace expr_internal {
+
 namespace {
-
-// Each grammar rule on a recursive path keeps its own frame: inlined into a dispatcher, the
-// locals of every alternative would be paid at every level of nesting.
-#if defined(__GNUC__)
-#define TV_RULE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define TV_RULE __declspec(noinline)
-#else
-#define TV_RULE
-#endif
-
-// Binding power, loosest first, in the order of the Rust Reference.
-enum class Prec : uint8_t {
-  Assign,   // = += -= ... (right-associative)
-  Range,    // .. ..= (not associative)
-  Or,       // ||
-  And,      // &&
-  Compare,  // == != < > <= >= (not associative)
-  BitOr,    // |
-  BitXor,   // ^
-  BitAnd,   // &
-  Shift,    // << >>
-  Sum,      // + -
-  Product,  // * / %
-  Cast,     // as
-};
-
-Prec tighter(Prec p) {
-  return static_cast<Prec>(static_cast<uint8_t>(p) + 1);
-}
-
-// Whether `S { .. }` is a struct literal here; not in the head of `if`, `while`, `match`, `for`.
-struct Ctx {
-  bool allow_struct;
-};
-constexpr Ctx kStruct{true};
-constexpr Ctx kNoStruct{false};
 
 struct BinOp {
   std::string_view text;
@@ -79,42 +43,6 @@ constexpr BinOp kBinOps[] = {
     {"|", Prec::BitOr, false},
 };
 
-bool punct_ahead(const ParseStream& s, char c, uint32_t n = 0) {
-  return s.peek_tree(n).is_punct(c);
-}
-bool keyword_ahead(const ParseStream& s, std::string_view word, uint32_t n = 0) {
-  return s.peek_tree(n).is_ident(word);
-}
-bool group_ahead(const ParseStream& s, Delimiter d, uint32_t n = 0) {
-  return s.peek_tree(n).is_open(d);
-}
-// Index past the label at the cursor, or the cursor when there is none. A label is `'` joint to
-// an identifier, or an invisible group holding only one: a `$l:lifetime` fragment arrives so.
-uint32_t label_end(const ParseStream& s) {
-  const TokenBuffer& b = s.buffer();
-  const uint32_t begin = s.position();
-  uint32_t at = begin;
-  uint32_t stop = s.scope_end();
-  while (at < stop && b[at].is_open(Delimiter::None)) {
-    stop = b[at].partner;
-    ++at;
-    if (at < stop && b[at].is_open(Delimiter::None) && b.tree_end(at) != stop) return begin;
-  }
-  if (at + 1 >= stop || !b[at].is_punct('\'') || !b[at].joint() ||
-      b[at + 1].kind != TokenKind::Ident) {
-    return begin;
-  }
-  if (at == begin) return at + 2;
-  return at + 2 == stop ? b.tree_end(begin) : begin;
-}
-bool label_ahead(const ParseStream& s) {
-  return label_end(s) != s.position();
-}
-void advance_label(ParseStream& s) {
-  const uint32_t end = label_end(s);
-  while (s.position() < end)
-    s.advance();
-}
 // `..` or `..=`, not the `...` that Rust rejects in expressions.
 bool range_op_ahead(const ParseStream& s) {
   return s.peek_tree_op("..") && !s.peek_tree_op("...");
@@ -136,6 +64,30 @@ std::optional<BinOp> binop_ahead(const ParseStream& s) {
   }
   return std::nullopt;
 }
+
+// A tuple index after `.`: `0`, or `0.1` (two indices that the lexer read as one literal).
+bool is_tuple_index(std::string_view text) {
+  bool digit_before = false;
+  bool dot = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit_before = true;
+    } else if (c == '.' && digit_before && !dot) {
+      dot = true;
+      digit_before = false;
+    } else {
+      return false;
+    }
+  }
+  return digit_before;
+}
+
+TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lhs);
+TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs);
+TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs);
+TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e);
+
+}  // namespace
 
 // Keywords that cannot begin an expression.
 bool cannot_begin_expr(std::string_view word) {
@@ -190,55 +142,11 @@ bool can_begin_expr(const ParseStream& s, Ctx ctx) {
   return false;
 }
 
-// A tuple index after `.`: `0`, or `0.1` (two indices that the lexer read as one literal).
-bool is_tuple_index(std::string_view text) {
-  bool digit_before = false;
-  bool dot = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit_before = true;
-    } else if (c == '.' && digit_before && !dot) {
-      dot = true;
-      digit_before = false;
-    } else {
-      return false;
-    }
-  }
-  return digit_before;
+// Comma-separated expressions up to the end of a group.
+TV_RULE Status parse_expr_list(ParseStream& in) {
+  TV_TRY(parse_comma_list(in, [](ParseStream& item) { return parse_expr(item); }));
+  return Status();
 }
-
-bool is_field_number(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-// Reads the group at the cursor with `parse`, one nesting level deeper. Groups are where the
-// heaviest recursive paths go through, so each counts on top of the rule that reads it.
-template <class F>
-auto parse_nested(ParseStream& s, F&& parse) -> decltype(parse(std::declval<ParseStream&>())) {
-  return s.nested([&] { return s.parse_group(std::forward<F>(parse)); });
-}
-
-Expr node(ExprKind kind, const ParseStream& s, uint32_t begin, bool attrs) {
-  Expr e;
-  e.kind = kind;
-  e.range = s.range_from(begin);
-  e.has_attrs = attrs;
-  return e;
-}
-
-TV_RULE Result<Expr> parse_expr_in(ParseStream& s, Ctx ctx);
-TV_RULE Result<Expr> parse_assoc(ParseStream& s, Ctx ctx, Prec min);
-TV_RULE Result<Expr> parse_assoc_rest(ParseStream& s, Ctx ctx, Prec min, Expr lhs);
-TV_RULE Result<Expr> parse_prefix_range(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs);
-TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs);
-TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e);
-TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e);
-TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs,
-                                bool* inner_block_like);
 
 TV_RULE Result<Expr> parse_expr_in(ParseStream& s, Ctx ctx) {
   return s.nested([&]() -> Result<Expr> { return parse_assoc(s, ctx, Prec::Assign); });
@@ -252,6 +160,8 @@ TV_RULE Result<Expr> parse_assoc(ParseStream& s, Ctx ctx, Prec min) {
   TV_ASSIGN(Expr lhs, parse_unary(s, ctx, begin, attrs > 0));
   return parse_assoc_rest(s, ctx, min, std::move(lhs));
 }
+
+namespace {
 
 // The operator of a range and its end, when an expression follows (`a..`, `..` have none).
 TV_RULE Status parse_range_end(ParseStream& s, Ctx ctx) {
@@ -360,12 +270,6 @@ TV_RULE Result<Expr> parse_unary(ParseStream& s, Ctx ctx, uint32_t begin, bool a
   });
 }
 
-// Comma-separated expressions up to the end of a group.
-TV_RULE Status parse_expr_list(ParseStream& in) {
-  TV_TRY(parse_comma_list(in, [](ParseStream& item) { return parse_expr(item); }));
-  return Status();
-}
-
 TV_RULE Status parse_call_args(ParseStream& s) {
   return parse_nested(s, parse_expr_list);
 }
@@ -404,6 +308,8 @@ TV_RULE Result<Expr> parse_trailers(ParseStream& s, Expr e) {
   return parse_trailer_chain(s, std::move(e));
 }
 
+}  // namespace
+
 TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e) {
   const uint32_t begin = e.range.begin;
   for (;;) {
@@ -428,352 +334,7 @@ TV_RULE Result<Expr> parse_trailer_chain(ParseStream& s, Expr e) {
   return e;
 }
 
-// `{ .. }` with its statements; the brace group may stand in an invisible group.
-TV_RULE Status parse_block_group(ParseStream& s) {
-  if (!s.peek_group(Delimiter::Brace)) return s.expected_here("{");
-  return parse_nested(s, [](ParseStream& in) { return parse_block_contents(in); });
-}
-
-// Fields of a struct literal: `a`, `a: x`, `0: x`, `..base` last.
-TV_RULE Status parse_struct_fields(ParseStream& s) {
-  TV_TRY(parse_comma_list(s, [](ParseStream& in) -> Result<bool> {
-    TV_TRY(parse_outer_attrs(in));
-    if (in.peek_tree_op("..") && !in.peek_tree_op("..=")) {
-      in.advance_op("..");
-      // The base ends the literal; a token after it is left over.
-      if (!in.is_empty()) TV_TRY(parse_expr(in));
-      return false;
-    }
-    const Token& name = in.peek_tree();
-    const bool numbered = name.kind == TokenKind::Literal && is_field_number(name.text);
-    if (!numbered && !is_plain_ident(name)) return in.error_here("expected a field name");
-    in.advance();
-    if (punct_ahead(in, ':') && !in.peek_tree_op("::")) {
-      in.advance();
-      TV_TRY(parse_expr(in));
-    } else if (numbered) {
-      return in.expected_here(":");
-    }
-    return true;
-  }));
-  return Status();
-}
-
-// What may follow a path: `!` and a delimited group (a macro call), or the fields of a struct
-// literal where one is allowed; otherwise the path is `plain`.
-TV_RULE Result<ExprKind> parse_path_tail(ParseStream& s, Ctx ctx, ExprKind plain) {
-  if (punct_ahead(s, '!')) {
-    const Token& g = s.peek_tree(1);
-    if (g.kind == TokenKind::Open && g.delimiter != Delimiter::None) {
-      s.advance();
-      s.advance();
-      return ExprKind::Macro;
-    }
-  }
-  if (ctx.allow_struct && group_ahead(s, Delimiter::Brace)) {
-    TV_TRY(parse_nested(s, parse_struct_fields));
-    return ExprKind::Struct;
-  }
-  return plain;
-}
-
-TV_RULE Result<ExprKind> parse_path_expr(ParseStream& s, Ctx ctx) {
-  TV_TRY(parse_path(s, PathStyle::Expr));
-  return parse_path_tail(s, ctx, ExprKind::Path);
-}
-
-TV_RULE Result<ExprKind> parse_paren(ParseStream& s) {
-  return parse_nested(s, [](ParseStream& in) -> Result<ExprKind> {
-    if (in.is_empty()) return ExprKind::Tuple;
-    TV_TRY(parse_expr(in));
-    if (!punct_ahead(in, ',')) return ExprKind::Paren;
-    in.advance();
-    TV_TRY(parse_expr_list(in));
-    return ExprKind::Tuple;
-  });
-}
-
-TV_RULE Result<ExprKind> parse_array(ParseStream& s) {
-  return parse_nested(s, [](ParseStream& in) -> Result<ExprKind> {
-    if (in.is_empty()) return ExprKind::Array;
-    TV_TRY(parse_expr(in));
-    if (punct_ahead(in, ';')) {
-      in.advance();
-      TV_TRY(parse_expr(in));
-      return ExprKind::Repeat;
-    }
-    if (punct_ahead(in, ',')) {
-      in.advance();
-      TV_TRY(parse_expr_list(in));
-    }
-    return ExprKind::Array;
-  });
-}
-
-// An invisible group is one operand whatever it holds. A path in one may still take a macro
-// call's group or a struct literal's fields after the group.
-TV_RULE Result<ExprKind> parse_invisible(ParseStream& s, Ctx ctx, bool* inner_block_like) {
-  TV_ASSIGN(const Expr inner,
-            s.parse_invisible_group([](ParseStream& in) { return parse_expr(in); }));
-  if (inner_block_like != nullptr) *inner_block_like = is_block_like(inner);
-  if (inner.kind == ExprKind::Path && !inner.has_attrs) {
-    return parse_path_tail(s, ctx, ExprKind::Group);
-  }
-  return ExprKind::Group;
-}
-
-TV_RULE Result<ExprKind> parse_if(ParseStream& s) {
-  // `else if` chains are a loop, not nesting.
-  for (;;) {
-    s.advance();
-    TV_TRY(parse_expr_in(s, kNoStruct));
-    TV_TRY(parse_block_group(s));
-    if (!keyword_ahead(s, "else")) break;
-    s.advance();
-    if (keyword_ahead(s, "if")) continue;
-    TV_TRY(parse_block_group(s));
-    break;
-  }
-  return ExprKind::If;
-}
-
-TV_RULE Result<ExprKind> parse_while(ParseStream& s) {
-  s.advance();
-  TV_TRY(parse_expr_in(s, kNoStruct));
-  TV_TRY(parse_block_group(s));
-  return ExprKind::While;
-}
-
-TV_RULE Result<ExprKind> parse_loop(ParseStream& s) {
-  s.advance();
-  TV_TRY(parse_block_group(s));
-  return ExprKind::Loop;
-}
-
-TV_RULE Result<ExprKind> parse_for(ParseStream& s) {
-  s.advance();
-  TV_TRY(parse_pat_multi(s));
-  if (!keyword_ahead(s, "in")) return s.expected_here("in");
-  s.advance();
-  TV_TRY(parse_expr_in(s, kNoStruct));
-  TV_TRY(parse_block_group(s));
-  return ExprKind::ForLoop;
-}
-
-TV_RULE Result<ExprKind> parse_match(ParseStream& s) {
-  s.advance();
-  TV_TRY(parse_expr_in(s, kNoStruct));
-  if (!s.peek_group(Delimiter::Brace)) return s.expected_here("{");
-  TV_TRY(parse_nested(s, [](ParseStream& in) -> Status {
-    TV_TRY(parse_inner_attrs(in));
-    while (!in.is_empty())
-      TV_TRY(parse_arm(in));
-    return Status();
-  }));
-  return ExprKind::Match;
-}
-
-// `'a:` before a loop or a block.
-TV_RULE Result<ExprKind> parse_labeled(ParseStream& s) {
-  return s.nested([&]() -> Result<ExprKind> {
-    advance_label(s);
-    if (!punct_ahead(s, ':') || s.peek_tree_op("::")) return s.expected_here(":");
-    s.advance();
-    if (keyword_ahead(s, "loop")) return parse_loop(s);
-    if (keyword_ahead(s, "while")) return parse_while(s);
-    if (keyword_ahead(s, "for")) return parse_for(s);
-    if (s.peek_group(Delimiter::Brace)) {
-      TV_TRY(parse_block_group(s));
-      return ExprKind::Block;
-    }
-    return s.error_here("expected a loop or a block after a label");
-  });
-}
-
-// `let p = e` in a condition. The scrutinee binds tighter than `&&` and `||`, so that
-// `let x = a && b` is `(let x = a) && b`.
-TV_RULE Result<ExprKind> parse_let(ParseStream& s, Ctx ctx) {
-  s.advance();
-  TV_TRY(parse_pat_multi(s));
-  if (!punct_ahead(s, '=') || s.peek_tree_op("==") || s.peek_tree_op("=>"))
-    return s.expected_here("=");
-  s.advance();
-  TV_TRY(parse_assoc(s, ctx, Prec::Compare));
-  return ExprKind::Let;
-}
-
-TV_RULE Status parse_closure_params(ParseStream& s) {
-  for (;;) {
-    if (punct_ahead(s, '|')) {
-      s.advance();
-      return Status();
-    }
-    TV_TRY(parse_outer_attrs(s));
-    TV_TRY(parse_pat_typed(s));
-    if (punct_ahead(s, ',')) {
-      s.advance();
-    } else if (!punct_ahead(s, '|')) {
-      return s.expected_here("|");
-    }
-  }
-}
-
-// `async`? `move`? `|params|` or `||`, then a body, or `-> T` and a block. A body after `-> T`
-// ends with its block, so the closure is an operand that trailers apply to: `|| -> u8 { 1 }()`
-// calls it; the kind returned is then that of the last trailer.
-TV_RULE Result<ExprKind> parse_closure(ParseStream& s, Ctx ctx) {
-  return s.nested([&]() -> Result<ExprKind> {
-    const uint32_t begin = s.position();
-    if (keyword_ahead(s, "async")) s.advance();
-    if (keyword_ahead(s, "move")) s.advance();
-    if (s.peek_tree_op("||")) {
-      s.advance_op("||");
-    } else if (punct_ahead(s, '|')) {
-      s.advance();
-      TV_TRY(parse_closure_params(s));
-    } else {
-      return s.expected_here("|");
-    }
-    if (s.peek_tree_op("->")) {
-      s.advance_op("->");
-      TV_TRY(parse_type(s));
-      TV_TRY(parse_block_group(s));
-      TV_ASSIGN(const Expr e, parse_trailer_chain(s, node(ExprKind::Closure, s, begin, false)));
-      return e.kind;
-    }
-    TV_TRY(parse_expr_in(s, ctx));
-    return ExprKind::Closure;
-  });
-}
-
-// `return`, `yield` and `break` take an operand when one can begin; `break` and `continue` a label.
-TV_RULE Result<ExprKind> parse_jump(ParseStream& s, Ctx ctx, ExprKind kind) {
-  s.advance();
-  if (kind == ExprKind::Break || kind == ExprKind::Continue) advance_label(s);
-  if (kind != ExprKind::Continue && can_begin_expr(s, ctx)) TV_TRY(parse_expr_in(s, ctx));
-  return kind;
-}
-
-// A brace group `n` tokens ahead, also one passed in an invisible group (a `$b:block` fragment:
-// `async $b` and `const $b` are valid Rust).
-bool block_ahead(const ParseStream& s, uint32_t n) {
-  return s.peek_token(n).is_open(Delimiter::Brace);
-}
-
-// `unsafe { }`, `const { }`, `try { }`.
-TV_RULE Result<ExprKind> parse_keyword_block(ParseStream& s, std::string_view word) {
-  if (!block_ahead(s, 1)) {
-    if (word != "unsafe") return s.error_here("expected an expression");
-    s.advance();
-    return s.expected_here("{");
-  }
-  s.advance();
-  TV_TRY(parse_block_group(s));
-  return word == "unsafe"  ? ExprKind::Unsafe
-         : word == "const" ? ExprKind::Const
-                           : ExprKind::TryBlock;
-}
-
-// `async { }`, `async move { }`, or an async closure.
-TV_RULE Result<ExprKind> parse_async(ParseStream& s, Ctx ctx) {
-  const bool block = block_ahead(s, 1) || (keyword_ahead(s, "move", 1) && block_ahead(s, 2));
-  if (!block) return parse_closure(s, ctx);
-  s.advance();
-  if (keyword_ahead(s, "move")) s.advance();
-  TV_TRY(parse_block_group(s));
-  return ExprKind::Async;
-}
-
-TV_RULE Result<ExprKind> parse_block_kind(ParseStream& s) {
-  TV_TRY(parse_block_group(s));
-  return ExprKind::Block;
-}
-
-TV_RULE Result<ExprKind> parse_ident_atom(ParseStream& s, Ctx ctx, uint32_t& lit) {
-  // Keyword forms hold blocks, conditions and patterns: one level more than a plain operand.
-  return s.nested([&]() -> Result<ExprKind> {
-    const std::string_view word = s.peek_tree().text;
-    if (word == "true" || word == "false") {
-      lit = s.advance();
-      return ExprKind::Lit;
-    }
-    if (word == "_") {
-      s.advance();
-      return ExprKind::Infer;
-    }
-    if (word == "if") return parse_if(s);
-    if (word == "match") return parse_match(s);
-    if (word == "while") return parse_while(s);
-    if (word == "for") return parse_for(s);
-    if (word == "loop") return parse_loop(s);
-    if (word == "let") return parse_let(s, ctx);
-    // `try!(..)` is the 2015 edition's macro; reading it costs no valid input anything.
-    if (word == "try" && punct_ahead(s, '!', 1) && s.peek_tree(2).kind == TokenKind::Open) {
-      s.advance();
-      return parse_path_tail(s, ctx, ExprKind::Path);
-    }
-    if (word == "unsafe" || word == "const" || word == "try") return parse_keyword_block(s, word);
-    if (word == "async") return parse_async(s, ctx);
-    if (word == "move") return parse_closure(s, ctx);
-    if (word == "return") return parse_jump(s, ctx, ExprKind::Return);
-    if (word == "yield") return parse_jump(s, ctx, ExprKind::Yield);
-    if (word == "break") return parse_jump(s, ctx, ExprKind::Break);
-    if (word == "continue") return parse_jump(s, ctx, ExprKind::Continue);
-    if (cannot_begin_expr(word)) return s.error_here("expected an expression");
-    return parse_path_expr(s, ctx);
-  });
-}
-
-TV_RULE Result<ExprKind> parse_atom_kind(ParseStream& s, Ctx ctx, bool* inner_block_like,
-                                         uint32_t& lit) {
-  if (s.peek_invisible_group()) {
-    if (label_ahead(s)) return parse_labeled(s);
-    return parse_invisible(s, ctx, inner_block_like);
-  }
-  const Token& t = s.peek_tree();
-  switch (t.kind) {
-    case TokenKind::Literal:
-      lit = s.advance();
-      return ExprKind::Lit;
-    case TokenKind::Ident:
-      return parse_ident_atom(s, ctx, lit);
-    case TokenKind::Open:
-      switch (t.delimiter) {
-        case Delimiter::Parenthesis:
-          return parse_paren(s);
-        case Delimiter::Bracket:
-          return parse_array(s);
-        case Delimiter::Brace:
-          return parse_block_kind(s);
-        case Delimiter::None:
-          if (label_ahead(s)) return parse_labeled(s);
-          return parse_invisible(s, ctx, inner_block_like);
-      }
-      break;
-    case TokenKind::Punct:
-      if (t.is_punct('|')) return parse_closure(s, ctx);
-      if (label_ahead(s)) return parse_labeled(s);
-      if (t.is_punct('<') || s.peek_tree_op("::")) return parse_path_expr(s, ctx);
-      break;
-    case TokenKind::Close:
-    case TokenKind::End:
-      break;
-  }
-  return s.error_here("expected an expression");
-}
-
-// One operand without prefix operators or trailers. `inner_block_like`, when given, tells whether
-// an invisible group held a block-like form.
-TV_RULE Result<Expr> parse_atom(ParseStream& s, Ctx ctx, uint32_t begin, bool attrs,
-                                bool* inner_block_like) {
-  return s.nested([&]() -> Result<Expr> {
-    uint32_t lit = kNoToken;
-    TV_ASSIGN(const ExprKind kind, parse_atom_kind(s, ctx, inner_block_like, lit));
-    Expr e = node(kind, s, begin, attrs);
-    e.lit = lit;
-    return e;
-  });
-}
+namespace {
 
 // The rule shared by match arm bodies and expression statements: a block-like form at the start
 // (for a statement also a macro call with braces) is the whole expression unless `.` or `?`
@@ -804,29 +365,26 @@ TV_RULE Result<Expr> parse_with_block_rule(ParseStream& s, bool statement, bool&
 
 }  // namespace
 
+}  // namespace expr_internal
+
+using expr_internal::kNoStruct;
+using expr_internal::kStruct;
+
 Result<Expr> parse_expr(ParseStream& s) {
-  return parse_expr_in(s, kStruct);
+  return expr_internal::parse_expr_in(s, kStruct);
 }
 
 Result<Expr> parse_expr_no_struct(ParseStream& s) {
-  return parse_expr_in(s, kNoStruct);
-}
-
-Result<Expr> parse_block(ParseStream& s) {
-  return s.nested([&]() -> Result<Expr> {
-    const uint32_t begin = s.position();
-    TV_TRY(parse_block_group(s));
-    return node(ExprKind::Block, s, begin, false);
-  });
+  return expr_internal::parse_expr_in(s, kNoStruct);
 }
 
 Result<Expr> parse_arm_body(ParseStream& s) {
   bool complete = false;
-  return parse_with_block_rule(s, /*statement=*/false, complete);
+  return expr_internal::parse_with_block_rule(s, /*statement=*/false, complete);
 }
 
 Result<Expr> parse_stmt_expr(ParseStream& s, bool& complete) {
-  return parse_with_block_rule(s, /*statement=*/true, complete);
+  return expr_internal::parse_with_block_rule(s, /*statement=*/true, complete);
 }
 
 }  // namespace tarvek

@@ -1,15 +1,13 @@
 // Patterns, by recursive descent over token trees. Only what the macros read is kept beyond a
 // node's kind and range: the alternatives of an or-pattern, the ends of a range, the literal of a
-// literal pattern, the identifier of a binding. Range ends are expressions of three kinds only:
-// a literal (a negative number included), a path, or an inline `const` block.
+// literal pattern, the identifier of a binding. Literal, `const` and range patterns are in
+// pat_range.cc, the patterns that hold a list (tuples, slices, structs) in pat_list.cc.
 #include "pat.h"
 
-#include <memory>
 #include <utility>
 #include <vector>
 
-#include "attr.h"
-#include "expr.h"
+#include "pat_internal.h"
 #include "path.h"
 #include "ty.h"
 
@@ -17,185 +15,26 @@ namespace tarvek {
 
 namespace {
 
-enum class RangeOp : uint8_t { None, Exclusive, Inclusive, Obsolete };  // `..`, `..=`, `...`
-
-RangeOp peek_range_op(const ParseStream& s, uint32_t n = 0) {
-  const Token& a = s.peek_token(n);
-  if (!a.is_punct('.') || !a.joint()) return RangeOp::None;
-  const Token& b = s.peek_token(n + 1);
-  if (!b.is_punct('.')) return RangeOp::None;
-  if (b.joint()) {
-    const Token& c = s.peek_token(n + 2);
-    if (c.is_punct('=')) return RangeOp::Inclusive;
-    if (c.is_punct('.')) return RangeOp::Obsolete;
-  }
-  return RangeOp::Exclusive;
-}
-
-// Consumes the operator and returns the index of its first `.`.
-uint32_t advance_range_op(ParseStream& s, RangeOp op) {
-  return s.advance_op(op == RangeOp::Exclusive ? ".." : op == RangeOp::Inclusive ? "..=" : "...");
-}
-
-bool is_number(const Token& t) {
-  return t.kind == TokenKind::Literal && !t.text.empty() && t.text[0] >= '0' && t.text[0] <= '9';
-}
-
-bool peek_bool(const ParseStream& s) {
-  return s.peek_keyword("true") || s.peek_keyword("false");
-}
-
-bool peek_inline_const(const ParseStream& s) {
-  return s.peek_keyword("const") && s.peek_token(1).is_open(Delimiter::Brace);
-}
+using pat_internal::make_pat;
+using pat_internal::parse_const_led;
+using pat_internal::parse_literal_led;
+using pat_internal::parse_paren_led;
+using pat_internal::parse_path_range;
+using pat_internal::parse_rest_or_range_to;
+using pat_internal::parse_slice;
+using pat_internal::parse_struct_tail;
+using pat_internal::parse_tuple_struct_tail;
+using pat_internal::peek_bool;
+using pat_internal::peek_inline_const;
+using pat_internal::peek_range_op;
+using pat_internal::RangeOp;
 
 // A `|` that joins alternatives: not the start of `||` or `|=`.
 bool peek_alt_sep(const ParseStream& s) {
   return s.peek_punct('|') && !s.peek_op("||") && !s.peek_op("|=");
 }
 
-// Whether a range end can begin here. `(` counts, so that a parenthesised end gets its own error
-// instead of being taken for what follows an open range.
-bool peek_range_end(const ParseStream& s) {
-  return s.peek_literal() || s.peek_punct('-') || peek_bool(s) || peek_inline_const(s) ||
-         s.peek_group(Delimiter::Parenthesis) || peek_path_start(s);
-}
-
-Expr make_expr(ExprKind kind, TokenRange range, uint32_t lit = kNoToken) {
-  Expr e;
-  e.kind = kind;
-  e.range = range;
-  e.lit = lit;
-  return e;
-}
-
-// After `-` in a pattern only a number may follow: `-1` and `-1.5` are single literals.
-Result<uint32_t> parse_signed_literal(ParseStream& s, bool* negative) {
-  *negative = false;
-  if (s.peek_punct('-')) {
-    s.advance_token();
-    if (!is_number(s.peek_token())) return s.error_here("expected a number after `-`");
-    *negative = true;
-  }
-  return s.advance_token();
-}
-
-Result<Expr> parse_range_end(ParseStream& s) {
-  const uint32_t begin = s.position();
-  if (s.peek_literal() || s.peek_punct('-') || peek_bool(s)) {
-    bool negative = false;
-    TV_ASSIGN(uint32_t lit, parse_signed_literal(s, &negative));
-    return make_expr(ExprKind::Lit, s.range_from(begin), lit);
-  }
-  if (peek_inline_const(s)) {
-    s.advance_token();
-    TV_TRY(parse_block(s));
-    return make_expr(ExprKind::Const, s.range_from(begin));
-  }
-  if (s.peek_group(Delimiter::Parenthesis)) {
-    return s.error_here("range pattern bounds cannot have parentheses");
-  }
-  if (peek_path_start(s)) {
-    TV_TRY(parse_path(s, PathStyle::Expr));
-    return make_expr(ExprKind::Path, s.range_from(begin));
-  }
-  return s.error_here("expected a range end");
-}
-
-Pat make_pat(PatKind kind, TokenRange range) {
-  Pat p;
-  p.kind = kind;
-  p.range = range;
-  return p;
-}
-
-// The operator and the end of a range whose start `lo` has been read.
-Result<Pat> finish_range(ParseStream& s, uint32_t begin, std::unique_ptr<Expr> lo) {
-  const RangeOp op = peek_range_op(s);
-  const uint32_t op_index = advance_range_op(s, op);
-  Pat p;
-  p.kind = PatKind::Range;
-  p.lo = std::move(lo);
-  p.inclusive = op != RangeOp::Exclusive;
-  if (peek_range_end(s)) {
-    TV_ASSIGN(Expr hi, parse_range_end(s));
-    p.hi = std::make_unique<Expr>(std::move(hi));
-  } else if (op != RangeOp::Exclusive) {
-    return Error::at(s.buffer().error_span(op_index), "inclusive range with no end");
-  }
-  p.range = s.range_from(begin);
-  return p;
-}
-
-// `..`, `..=hi`, `..hi` at the start of a pattern.
-Result<Pat> parse_rest_or_range_to(ParseStream& s, uint32_t begin, RangeOp op) {
-  if (op == RangeOp::Obsolete) return s.error_here("range-to patterns with `...` are not allowed");
-  const uint32_t op_index = advance_range_op(s, op);
-  if (!peek_range_end(s)) {
-    if (op == RangeOp::Exclusive) return make_pat(PatKind::Rest, s.range_from(begin));
-    return Error::at(s.buffer().error_span(op_index), "inclusive range with no end");
-  }
-  TV_ASSIGN(Expr hi, parse_range_end(s));
-  Pat p = make_pat(PatKind::Range, TokenRange{});
-  p.hi = std::make_unique<Expr>(std::move(hi));
-  p.inclusive = op == RangeOp::Inclusive;
-  p.range = s.range_from(begin);
-  return p;
-}
-
 Result<Pat> parse_single(ParseStream& s, bool allow_range);
-
-// Elements of `( )` or `[ ]`, each with alternatives, separated by commas.
-struct ListShape {
-  CommaList list;
-  bool first_is_rest = false;
-};
-
-Result<ListShape> parse_pat_list(ParseStream& s) {
-  ListShape shape;
-  auto read = [&](ParseStream& in) -> Result<CommaList> {
-    return parse_comma_list(in, [&](ParseStream& item) -> Status {
-      TV_ASSIGN(const Pat elem, parse_pat_multi(item));
-      if (shape.list.count == 0) shape.first_is_rest = elem.kind == PatKind::Rest;
-      return Status();
-    });
-  };
-  TV_ASSIGN(shape.list, s.parse_group(read));
-  return shape;
-}
-
-// One field of a struct pattern: `name: p`, `0: p`, or the shorthand `box ref mut name`.
-Status parse_field(ParseStream& in) {
-  const Token& name = in.peek_token();
-  if ((is_plain_ident(name) || is_number(name)) && in.peek_punct(':', 1) && !peek_path_sep(in, 1)) {
-    in.advance_token();
-    in.advance_token();
-    TV_TRY(parse_pat_multi(in));
-    return Status();
-  }
-  if (in.peek_keyword("box")) in.advance_token();
-  if (in.peek_keyword("ref")) in.advance_token();
-  if (in.peek_keyword("mut")) in.advance_token();
-  if (!is_plain_ident(in.peek_token())) return in.error_here("expected identifier");
-  in.advance_token();
-  return Status();
-}
-
-// The braces of `S { a, b: c, .. }`. Nothing may follow the `..`.
-Status parse_fields(ParseStream& s) {
-  return s.parse_group([](ParseStream& in) -> Status {
-    TV_TRY(parse_comma_list(in, [](ParseStream& item) -> Result<bool> {
-      TV_TRY(parse_outer_attrs(item));
-      if (peek_range_op(item) == RangeOp::Exclusive) {
-        item.advance_op("..");
-        return false;
-      }
-      TV_TRY(parse_field(item));
-      return true;
-    }));
-    return Status();
-  });
-}
 
 // `ref`, `mut`, `ref mut`, then the name and an optional `@ p`.
 Result<Pat> parse_binding(ParseStream& s, uint32_t begin) {
@@ -233,20 +72,6 @@ Result<Pat> parse_macro_tail(ParseStream& s, uint32_t begin) {
   return make_pat(PatKind::Macro, s.range_from(begin));
 }
 
-Result<Pat> parse_tuple_struct_tail(ParseStream& s, uint32_t begin) {
-  TV_TRY(parse_pat_list(s));
-  return make_pat(PatKind::TupleStruct, s.range_from(begin));
-}
-
-Result<Pat> parse_struct_tail(ParseStream& s, uint32_t begin) {
-  TV_TRY(parse_fields(s));
-  return make_pat(PatKind::Struct, s.range_from(begin));
-}
-
-Result<Pat> parse_path_range(ParseStream& s, uint32_t begin, TokenRange path) {
-  return finish_range(s, begin, std::make_unique<Expr>(make_expr(ExprKind::Path, path)));
-}
-
 // A pattern that begins with a path: a macro call, a tuple struct, a struct, a range from a path,
 // or the path itself.
 Result<Pat> parse_path_led(ParseStream& s, uint32_t begin, bool allow_range) {
@@ -273,29 +98,6 @@ bool peek_binding_name(const ParseStream& s, bool allow_range) {
   return !(allow_range && peek_range_op(s, 1) != RangeOp::None);
 }
 
-Result<Pat> parse_literal_led(ParseStream& s, uint32_t begin, bool allow_range) {
-  bool negative = false;
-  TV_ASSIGN(uint32_t lit, parse_signed_literal(s, &negative));
-  if (allow_range && peek_range_op(s) != RangeOp::None) {
-    return finish_range(s, begin,
-                        std::make_unique<Expr>(make_expr(ExprKind::Lit, s.range_from(begin), lit)));
-  }
-  Pat p = make_pat(PatKind::Lit, s.range_from(begin));
-  p.lit = lit;
-  p.negative = negative;
-  return p;
-}
-
-Result<Pat> parse_const_led(ParseStream& s, uint32_t begin, bool allow_range) {
-  s.advance_token();
-  TV_TRY(parse_block(s));
-  if (allow_range && peek_range_op(s) != RangeOp::None) {
-    return finish_range(s, begin,
-                        std::make_unique<Expr>(make_expr(ExprKind::Const, s.range_from(begin))));
-  }
-  return make_pat(PatKind::Const, s.range_from(begin));
-}
-
 // `&p`, `&mut p`, and `box p` (kept as Verbatim): the inner pattern is no range start.
 Result<Pat> parse_prefixed(ParseStream& s, uint32_t begin, PatKind kind) {
   s.advance_token();  // `&` (one: `&&p` is two references) or `box`
@@ -303,24 +105,6 @@ Result<Pat> parse_prefixed(ParseStream& s, uint32_t begin, PatKind kind) {
   Result<Pat> inner = parse_single(s, /*allow_range=*/false);
   if (!inner.ok()) return inner;
   return make_pat(kind, s.range_from(begin));
-}
-
-// `(..)`: unit, a tuple, or one parenthesised pattern.
-Result<Pat> parse_paren_led(ParseStream& s, uint32_t begin, bool allow_range) {
-  const uint32_t open = s.peek_token_index();
-  TV_ASSIGN(ListShape shape, parse_pat_list(s));
-  if (shape.list.count != 1 || shape.list.trailing_comma || shape.first_is_rest) {
-    return make_pat(PatKind::Tuple, s.range_from(begin));
-  }
-  if (allow_range && peek_range_op(s) != RangeOp::None) {
-    return Error::at(s.buffer().error_span(open), "range pattern bounds cannot have parentheses");
-  }
-  return make_pat(PatKind::Paren, s.range_from(begin));
-}
-
-Result<Pat> parse_slice(ParseStream& s, uint32_t begin) {
-  TV_TRY(parse_pat_list(s));
-  return make_pat(PatKind::Slice, s.range_from(begin));
 }
 
 // One token that is a whole pattern: `_`, or `!` (the never pattern).

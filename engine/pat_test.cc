@@ -22,7 +22,7 @@ std::string text_of(const TokenBuffer& b, uint32_t i) {
   return std::string(b[i].text);
 }
 
-std::string end_shape(const TokenBuffer& b, const std::unique_ptr<Expr>& e) {
+std::string end_shape(const TokenBuffer& b, const std::optional<Expr>& e) {
   if (!e) return "none";
   const char* kind = e->kind == ExprKind::Lit     ? "Lit"
                      : e->kind == ExprKind::Path  ? "Path"

@@ -1,5 +1,5 @@
 // Renderings of patterns and tokens for `match_byte!`'s messages (its stops quote the pattern or
-// binding they are about). Defined beside their one user, in match_byte.cc.
+// binding they are about).
 #ifndef TARVEK_ENGINE_RENDER_H_
 #define TARVEK_ENGINE_RENDER_H_
 

@@ -8,7 +8,6 @@
 #define TARVEK_ENGINE_SYNTAX_H_
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -87,6 +86,15 @@ enum class PatKind : uint8_t {
 };
 
 struct Pat {
+  // Out of line (syntax.cc): a pattern owns its alternatives, and inlined into every rule that
+  // passes one on, their moves and destruction made the pattern rules' code half again as large.
+  Pat() = default;
+  Pat(const Pat& other);
+  Pat(Pat&& other) noexcept;
+  Pat& operator=(const Pat& other);
+  Pat& operator=(Pat&& other) noexcept;
+  ~Pat();
+
   PatKind kind = PatKind::Wild;
   TokenRange range;
   // Ident: the identifier token; by_ref / mutable markers; whether `@ p` follows.
@@ -98,8 +106,8 @@ struct Pat {
   uint32_t lit = kNoToken;
   bool negative = false;
   // Range: the ends, each absent when left out; `inclusive` for `..=`.
-  std::unique_ptr<Expr> lo;
-  std::unique_ptr<Expr> hi;
+  std::optional<Expr> lo;
+  std::optional<Expr> hi;
   bool inclusive = false;
   // Or: the alternatives in written order; whether a leading `|` was written.
   std::vector<Pat> alts;
