@@ -32,6 +32,15 @@ constexpr bool sorted_words() {
 }
 static_assert(sorted_words(), "kReserved must stay sorted");
 
+constexpr size_t longest_word() {
+  size_t longest = 0;
+  for (std::string_view word : kReserved) {
+    if (word.size() > longest) longest = word.size();
+  }
+  return longest;
+}
+constexpr size_t kLongestReserved = longest_word();
+
 bool peek_segment(const ParseStream& s, uint32_t n = 0) {
   const Token& t = s.peek_token(n);
   return t.kind == TokenKind::Ident &&
@@ -168,6 +177,8 @@ Status parse_generic_arg(ParseStream& s) {
 }  // namespace
 
 bool is_reserved_word(std::string_view text) {
+  // Most identifiers are longer than every reserved word; this is asked of each one read.
+  if (text.size() > kLongestReserved) return false;
   return std::binary_search(kReserved.begin(), kReserved.end(), text);
 }
 

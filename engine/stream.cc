@@ -35,13 +35,6 @@ ParseStream::ParseStream(const TokenBuffer& buffer, ParseState& state, uint32_t 
       scope_(scope),
       record_(record) {}
 
-void ParseStream::skip_closed_invisible() {
-  // Only the Close entries of invisible groups entered by a token-level read can stand before the
-  // scope's end.
-  while (pos_ < end_ && (*buffer_)[pos_].kind == TokenKind::Close)
-    ++pos_;
-}
-
 uint32_t ParseStream::first_token(uint32_t i) const {
   const TokenBuffer& b = *buffer_;
   while (i < end_ && (b[i].kind == TokenKind::Close || b[i].is_open(Delimiter::None)))
@@ -63,27 +56,17 @@ uint32_t ParseStream::skip_empty(uint32_t i) const {
   return std::min(i, end_);
 }
 
-uint32_t ParseStream::peek_tree_index(uint32_t n) const {
+uint32_t ParseStream::peek_tree_from(uint32_t i, uint32_t n) const {
   const TokenBuffer& b = *buffer_;
-  uint32_t i = skip_empty(pos_);
+  i = skip_empty(i);
   for (; n > 0 && i < end_; --n)
     i = skip_empty(b.tree_end(i));
   return i < end_ ? i : b.size();
 }
 
-bool ParseStream::peek_tree_op(std::string_view op) const {
+uint32_t ParseStream::peek_token_from(uint32_t i, uint32_t n) const {
   const TokenBuffer& b = *buffer_;
-  uint32_t i = peek_tree_index();
-  for (size_t k = 0; k < op.size(); ++k, ++i) {
-    if (i >= end_ || !b[i].is_punct(op[k])) return false;
-    if (k + 1 < op.size() && !b[i].joint()) return false;
-  }
-  return true;
-}
-
-uint32_t ParseStream::peek_token_index(uint32_t n) const {
-  const TokenBuffer& b = *buffer_;
-  for (uint32_t i = first_token(pos_); i < end_; i = first_token(b.tree_end(i))) {
+  for (i = first_token(i); i < end_; i = first_token(b.tree_end(i))) {
     if (n == 0) return i;
     --n;
   }
@@ -102,20 +85,6 @@ bool ParseStream::peek_op(std::string_view op) const {
 bool ParseStream::peek_lifetime() const {
   const Token& quote = peek_token(0);
   return quote.is_punct('\'') && quote.joint() && peek_token(1).kind == TokenKind::Ident;
-}
-
-uint32_t ParseStream::step_past(uint32_t index) {
-  if (index >= end_) {
-    pos_ = end_;
-    return index;
-  }
-  pos_ = buffer_->tree_end(index);
-  skip_closed_invisible();
-  return index;
-}
-
-uint32_t ParseStream::advance() {
-  return step_past(skip_empty(pos_));
 }
 
 uint32_t ParseStream::advance_token() {
