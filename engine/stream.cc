@@ -35,6 +35,13 @@ ParseStream::ParseStream(const TokenBuffer& buffer, ParseState& state, uint32_t 
       scope_(scope),
       record_(record) {}
 
+void ParseStream::skip_closed_invisible() {
+  // Only the Close entries of invisible groups entered by a token-level read can stand before the
+  // scope's end.
+  while (pos_ < end_ && (*buffer_)[pos_].kind == TokenKind::Close)
+    ++pos_;
+}
+
 uint32_t ParseStream::first_token(uint32_t i) const {
   const TokenBuffer& b = *buffer_;
   while (i < end_ && (b[i].kind == TokenKind::Close || b[i].is_open(Delimiter::None)))
@@ -64,6 +71,16 @@ uint32_t ParseStream::peek_tree_from(uint32_t i, uint32_t n) const {
   return i < end_ ? i : b.size();
 }
 
+bool ParseStream::peek_tree_op(std::string_view op) const {
+  const TokenBuffer& b = *buffer_;
+  uint32_t i = peek_tree_index();
+  for (size_t k = 0; k < op.size(); ++k, ++i) {
+    if (i >= end_ || !b[i].is_punct(op[k])) return false;
+    if (k + 1 < op.size() && !b[i].joint()) return false;
+  }
+  return true;
+}
+
 uint32_t ParseStream::peek_token_from(uint32_t i, uint32_t n) const {
   const TokenBuffer& b = *buffer_;
   for (i = first_token(i); i < end_; i = first_token(b.tree_end(i))) {
@@ -85,6 +102,20 @@ bool ParseStream::peek_op(std::string_view op) const {
 bool ParseStream::peek_lifetime() const {
   const Token& quote = peek_token(0);
   return quote.is_punct('\'') && quote.joint() && peek_token(1).kind == TokenKind::Ident;
+}
+
+uint32_t ParseStream::step_past(uint32_t index) {
+  if (index >= end_) {
+    pos_ = end_;
+    return index;
+  }
+  pos_ = buffer_->tree_end(index);
+  skip_closed_invisible();
+  return index;
+}
+
+uint32_t ParseStream::advance() {
+  return step_past(pos_ < end_ && is_plain((*buffer_)[pos_]) ? pos_ : skip_empty(pos_));
 }
 
 uint32_t ParseStream::advance_token() {

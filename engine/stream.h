@@ -59,24 +59,14 @@ class ParseStream {
   // sentinel. Empty invisible groups are stepped over.
   const Token& peek_tree(uint32_t n = 0) const { return (*buffer_)[peek_tree_index(n)]; }
   uint32_t peek_tree_index(uint32_t n = 0) const {
-    // Inline over plain trees, the common case; the rest of the walk is the same from there.
-    uint32_t i = pos_;
-    for (; i < end_ && is_plain((*buffer_)[i]); --n, i = buffer_->tree_end(i))
-      if (n == 0) return i;
-    return peek_tree_from(i, n);
+    // The next tree is nearly always plain: that case stays inline.
+    if (n == 0 && pos_ < end_ && is_plain((*buffer_)[pos_])) return pos_;
+    return peek_tree_from(pos_, n);
   }
   // The punctuation run `op` in the next trees, every character but the last joint to the next.
   // Unlike `peek_op` it does not look into invisible groups: in an expression an invisible group
   // is one operand, never the operator after one.
-  bool peek_tree_op(std::string_view op) const {
-    const TokenBuffer& b = *buffer_;
-    uint32_t i = peek_tree_index();
-    for (size_t k = 0; k < op.size(); ++k, ++i) {
-      if (i >= end_ || !b[i].is_punct(op[k])) return false;
-      if (k + 1 < op.size() && !b[i].joint()) return false;
-    }
-    return true;
-  }
+  bool peek_tree_op(std::string_view op) const;
   // An invisible group at the cursor, an empty one too: where an operand, a type or a statement
   // is due, such a group is one, and reading an empty one reports that nothing is in it.
   bool peek_invisible_group() const {
@@ -85,10 +75,8 @@ class ParseStream {
   // Index of the first leaf-or-delimited-group token at or after the cursor, looking through
   // invisible groups (`n` further such tokens ahead). The End sentinel's index when none is left.
   uint32_t peek_token_index(uint32_t n = 0) const {
-    uint32_t i = pos_;
-    for (; i < end_ && is_plain((*buffer_)[i]); --n, i = buffer_->tree_end(i))
-      if (n == 0) return i;
-    return peek_token_from(i, n);
+    if (n == 0 && pos_ < end_ && is_plain((*buffer_)[pos_])) return pos_;
+    return peek_token_from(pos_, n);
   }
   const Token& peek_token(uint32_t n = 0) const { return (*buffer_)[peek_token_index(n)]; }
 
@@ -107,9 +95,7 @@ class ParseStream {
   bool peek_group(Delimiter d) const { return peek_token().is_open(d); }
 
   // Consumes the next tree (a group whole) and returns its index.
-  uint32_t advance() {
-    return step_past(pos_ < end_ && is_plain((*buffer_)[pos_]) ? pos_ : skip_empty(pos_));
-  }
+  uint32_t advance();
   // Consumes the next token, entering invisible groups first; returns its index. At a delimited
   // group it consumes the group whole.
   uint32_t advance_token();
@@ -240,23 +226,10 @@ class ParseStream {
   }
   void record_leftover();
   friend Status finish_all(ParseStream& stream, ParseState& state);
-  void skip_closed_invisible() {
-    // Only the Close entries of invisible groups entered by a token-level read can stand before
-    // the scope's end.
-    while (pos_ < end_ && (*buffer_)[pos_].kind == TokenKind::Close)
-      ++pos_;
-  }
+  void skip_closed_invisible();
   // Moves the cursor past the tree at `index` (to the scope end when `index` is past it) and
   // returns `index`.
-  uint32_t step_past(uint32_t index) {
-    if (index >= end_) {
-      pos_ = end_;
-      return index;
-    }
-    pos_ = buffer_->tree_end(index);
-    skip_closed_invisible();
-    return index;
-  }
+  uint32_t step_past(uint32_t index);
   // Neither a Close nor an invisible group: a tree that every peek takes as it stands.
   static bool is_plain(const Token& t) {
     return t.kind != TokenKind::Close && !t.is_open(Delimiter::None);
