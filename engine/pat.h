@@ -3,7 +3,6 @@
 #define TARVEK_ENGINE_PAT_H_
 
 #include "error.h"
-#include "render.h"  // for the tests, which print patterns as match_byte!'s messages do
 #include "stream.h"
 #include "syntax.h"
 

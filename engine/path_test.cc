@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pat.h"
+#include "render.h"
 #include "stream.h"
 #include "testing/lexer.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pat.h"
+#include "render.h"
 #include "stream.h"
 #include "testing/lexer.h"
 
